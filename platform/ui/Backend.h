@@ -1,0 +1,38 @@
+#pragma once
+// What the application needs from the outside world: somewhere to show its
+// frame and a source of input events. The terminal implements it for real
+// use; tests use a virtual screen with a scripted event queue.
+
+#include "Event.h"
+#include "ScreenBuffer.h"
+
+namespace ui {
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // The screen size now, in cells. It may change between calls (resize).
+    virtual Point screenSize() const = 0;
+
+    // Makes the screen show `frame` (only what changed since the last call
+    // needs to be sent), including its text cursor.
+    virtual void flush(const ScreenBuffer& frame) = 0;
+
+    // Fills `ev` with the next input event. Waits at most `timeoutMs`
+    // milliseconds (-1: no limit). Returns false with ev.what == evNothing when
+    // nothing arrived in time, or when the size changed (the caller then
+    // compares screenSize() with its frame). A backend that will never deliver
+    // more input (the end of a script) sets `exhausted()`.
+    virtual bool waitEvent(Event& ev, int timeoutMs) = 0;
+
+    // True when no event will ever arrive again (used by scripted sources).
+    virtual bool exhausted() const { return false; }
+
+    // Gives the terminal back to the user (modes restored, picture left) and
+    // takes it again afterwards; resume() must be followed by a full redraw.
+    virtual void suspend() {}
+    virtual void resume() {}
+};
+
+} // namespace ui

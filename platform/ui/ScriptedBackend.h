@@ -1,0 +1,71 @@
+#pragma once
+// A backend without a terminal: a virtual screen of a fixed (changeable)
+// size that keeps the last frame shown, and a queue of scripted events.
+// Tests drive programs in-process with it and read the screen back.
+
+#include "Backend.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+class ScriptedBackend : public Backend {
+public:
+    ScriptedBackend(int width = 80, int height = 25) : size_(width, height) {
+        shown_.resize(width, height);
+    }
+
+    Point screenSize() const override { return size_; }
+    void flush(const ScreenBuffer& frame) override {
+        shown_ = frame;
+        ++flushes_;
+    }
+    bool waitEvent(Event& ev, int timeoutMs) override;
+    bool exhausted() const override { return events_.empty() && !resized_; }
+    void suspend() override { ++suspends_; }
+    void resume() override { ++resumes_; }
+
+    // Queues events for the program to read.
+    void push(const Event& ev) { events_.push_back(ev); }
+    void pushKey(uint16_t code, uint8_t mods = 0) { push(Event::key(code, mods)); }
+    // Queues the key events of the bytes of `text` (as if typed).
+    void pushText(const std::string& text);
+    void pushCommand(uint16_t cmd) { push(Event::command(cmd)); }
+    // A click: press and release at a screen position.
+    void pushClick(Point where, uint8_t mods = 0, bool dbl = false);
+    size_t queued() const { return events_.size(); }
+    // Changes the screen size; the program notices at its next wait.
+    void resize(int width, int height) {
+        size_ = Point(width, height);
+        resized_ = true;
+    }
+
+    // The last frame shown.
+    const ScreenBuffer& screen() const { return shown_; }
+    // Row y of the shown frame as bytes (code page 437).
+    std::string row(int y) const;
+    // Rows of the rectangle (clipped to the screen) as bytes.
+    std::vector<std::string> text(const Rect& r) const;
+    uint8_t attrAt(int x, int y) const { return shown_.at(x, y).attr; }
+    uint8_t charAt(int x, int y) const { return shown_.at(x, y).ch; }
+    int flushes() const { return flushes_; }
+    int suspends() const { return suspends_; }
+    int resumes() const { return resumes_; }
+
+private:
+    Point size_;
+    ScreenBuffer shown_;
+    std::deque<Event> events_;
+    bool resized_ = false;
+    int flushes_ = 0;
+    int suspends_ = 0;
+    int resumes_ = 0;
+};
+
+// The key code a US PC keyboard gives for a printable character (scan code
+// and character), or just the character for bytes without a key.
+uint16_t keyCodeOfChar(uint8_t ch);
+
+} // namespace ui

@@ -1,0 +1,260 @@
+#include "View.h"
+
+#include "Commands.h"
+#include "Group.h"
+#include "Program.h"
+
+#include <climits>
+
+namespace ui {
+
+View::View(const Rect& bounds) { setBounds(bounds); }
+
+View::~View() = default;
+
+void View::setBounds(const Rect& bounds) {
+    origin_ = bounds.a;
+    // A view is never given a negative size, whatever its owner does.
+    size_ = Point(std::max(0, bounds.width()), std::max(0, bounds.height()));
+}
+
+void View::changeBounds(const Rect& bounds) {
+    setBounds(bounds);
+    drawView();
+}
+
+void View::sizeLimits(Point& min, Point& max) {
+    min = Point(0, 0);
+    if (owner_)
+        max = owner_->size();
+    else
+        max = Point(INT16_MAX, INT16_MAX);
+}
+
+void View::locate(Rect bounds) {
+    Point min, max;
+    sizeLimits(min, max);
+    int w = std::clamp(bounds.width(), static_cast<int>(min.x), std::max<int>(min.x, max.x));
+    int h = std::clamp(bounds.height(), static_cast<int>(min.y), std::max<int>(min.y, max.y));
+    bounds.b = Point(bounds.a.x + w, bounds.a.y + h);
+    if (bounds == getBounds()) return;
+    bool wasVisible = isVisible() && owner_;
+    changeBounds(bounds);
+    // What the view left uncovered belongs to the views behind it.
+    if (wasVisible) owner_->drawView();
+}
+
+void View::calcBounds(Rect& bounds, Point delta) {
+    bounds = getBounds();
+    if (growMode & gfGrowLoX) bounds.a.x += delta.x;
+    if (growMode & gfGrowHiX) bounds.b.x += delta.x;
+    if (growMode & gfGrowLoY) bounds.a.y += delta.y;
+    if (growMode & gfGrowHiY) bounds.b.y += delta.y;
+    Point min, max;
+    sizeLimits(min, max);
+    int w = std::clamp(bounds.width(), static_cast<int>(min.x), std::max<int>(min.x, max.x));
+    int h = std::clamp(bounds.height(), static_cast<int>(min.y), std::max<int>(min.y, max.y));
+    bounds.b = Point(bounds.a.x + w, bounds.a.y + h);
+}
+
+Point View::makeGlobal(Point p) const {
+    for (const View* v = this; v; v = v->owner_) p = p + v->origin_;
+    return p;
+}
+
+Point View::makeLocal(Point p) const {
+    for (const View* v = this; v; v = v->owner_) p = p - v->origin_;
+    return p;
+}
+
+bool View::containsMouse(const Event& ev) const {
+    return isVisible() && getExtent().contains(makeLocal(ev.mouse.where));
+}
+
+void View::setState(uint16_t flag, bool enable) {
+    if (enable)
+        state |= flag;
+    else
+        state &= ~flag;
+    if (!owner_) return;
+    if (flag == sfVisible) {
+        if (owner_->isExposed()) setState(sfExposed, enable);
+        if (enable)
+            drawView();
+        else
+            owner_->drawView();
+        if (options & ofSelectable) owner_->resetCurrent();
+    }
+}
+
+void View::show() {
+    if (!isVisible()) setState(sfVisible, true);
+}
+
+void View::hide() {
+    if (isVisible()) setState(sfVisible, false);
+}
+
+void View::select() {
+    if (!(options & ofSelectable) || !owner_) return;
+    if (options & ofTopSelect) makeFirst();
+    owner_->setCurrent(this, SelectMode::Normal);
+}
+
+void View::makeFirst() { putInFrontOf(owner_ ? owner_->first() : nullptr); }
+
+void View::putInFrontOf(View* target) {
+    if (!owner_ || target == this) return;
+    Group* g = owner_;
+    auto& c = g->children_;
+    int from = g->indexOf(this);
+    if (from < 0) return;
+    c.erase(c.begin() + from);
+    int to = target ? g->indexOf(target) : static_cast<int>(c.size());
+    if (to < 0) to = static_cast<int>(c.size());
+    c.insert(c.begin() + to, this);
+    if (isVisible()) g->drawView();
+}
+
+void View::draw() {
+    DrawBuffer b;
+    b.moveChar(0, ' ', mapColor(1), width());
+    writeLine(0, 0, width(), height(), b);
+}
+
+void View::drawView() {
+    if (!isExposed()) return;
+    // A locked view or owner draws everything once it is unlocked.
+    for (View* v = this; v; v = v->owner_) {
+        if (v->lockCount_ > 0) {
+            v->drawPending_ = true;
+            return;
+        }
+    }
+    draw();
+}
+
+std::string_view View::getPalette() const { return {}; }
+
+uint8_t View::mapColor(uint8_t index) const {
+    if (index == 0) return 0xCF;
+    for (const View* v = this; v; v = v->owner_) {
+        std::string_view pal = v->getPalette();
+        if (pal.empty()) continue;
+        if (index > pal.size()) return 0xCF;
+        index = static_cast<uint8_t>(pal[index - 1]);
+        // At the top the entry is an attribute, where 0 is a real colour.
+        if (index == 0 && v->owner_) return 0xCF;
+    }
+    return index;
+}
+
+uint16_t View::getColor(uint16_t pair) const {
+    uint16_t lo = mapColor(pair & 0xFF);
+    uint16_t hi = (pair >> 8) ? mapColor(pair >> 8) : 0;
+    return static_cast<uint16_t>(lo | (hi << 8));
+}
+
+void View::writeBuf(int x, int y, int w, int h, const Cell* cells) {
+    if (!isExposed() || !owner_ || w <= 0) return;
+    for (int row = 0; row < h; ++row) {
+        int vy = y + row;
+        if (vy < 0 || vy >= size_.y) continue;
+        int x1 = std::max(x, 0);
+        int x2 = std::min(x + w, static_cast<int>(size_.x));
+        if (x1 >= x2) continue;
+        owner_->writeChild(this, vy + origin_.y, x1 + origin_.x, x2 + origin_.x,
+                           cells + static_cast<size_t>(row) * w + (x1 - x));
+    }
+}
+
+void View::writeLine(int x, int y, int w, int h, const DrawBuffer& b) {
+    w = std::min(w, DrawBuffer::maxWidth);
+    for (int row = 0; row < h; ++row) writeBuf(x, y + row, w, 1, b.data());
+}
+
+void View::writeChar(int x, int y, uint8_t ch, uint8_t colorIndex, int count) {
+    if (count <= 0) return;
+    DrawBuffer b;
+    b.moveChar(0, ch, mapColor(colorIndex), count);
+    writeBuf(x, y, std::min(count, DrawBuffer::maxWidth), 1, b.data());
+}
+
+void View::writeStr(int x, int y, std::string_view s, uint8_t colorIndex) {
+    if (s.empty()) return;
+    DrawBuffer b;
+    int n = b.moveStr(0, s, mapColor(colorIndex));
+    writeBuf(x, y, std::min(n, DrawBuffer::maxWidth), 1, b.data());
+}
+
+void View::handleEvent(Event& ev) {
+    if (ev.what == evMouseDown && (options & ofSelectable) && !(state & sfSelected) &&
+        !(state & sfDisabled)) {
+        select();
+        if (!(options & ofFirstClick)) clearEvent(ev);
+    }
+}
+
+void View::clearEvent(Event& ev) {
+    ev.what = evNothing;
+    ev.message.info = this;
+}
+
+void View::getEvent(Event& ev) {
+    if (owner_)
+        owner_->getEvent(ev);
+    else
+        ev.clear();
+}
+
+void View::putEvent(const Event& ev) {
+    if (owner_) owner_->putEvent(ev);
+}
+
+bool View::mouseEvent(Event& ev, uint16_t mask) {
+    do {
+        getEvent(ev);
+        if (Program::application && Program::application->inputExhausted()) return false;
+    } while (!(ev.what & (mask | evMouseUp)));
+    return ev.what != evMouseUp;
+}
+
+bool View::validate(uint16_t) { return true; }
+
+void View::endModal(uint16_t command) {
+    if (owner_) owner_->endModal(command);
+}
+
+uint16_t View::execute() { return cmdCancel; }
+
+bool View::commandEnabled(uint16_t command) { return Program::commands.has(command); }
+
+void View::enableCommand(uint16_t command) { setCommandEnabled(command, true); }
+
+void View::disableCommand(uint16_t command) { setCommandEnabled(command, false); }
+
+void View::setCommandEnabled(uint16_t command, bool enable) {
+    if (command > 255 || Program::commands.has(command) == enable) return;
+    if (enable)
+        Program::commands.enable(command);
+    else
+        Program::commands.disable(command);
+    Program::commandSetChanged = true;
+}
+
+View* View::message(View* receiver, uint16_t what, uint16_t command, void* info) {
+    if (!receiver) return nullptr;
+    Event ev;
+    ev.what = what;
+    ev.message = {command, info};
+    receiver->handleEvent(ev);
+    return ev.what == evNothing ? static_cast<View*>(ev.message.info) : nullptr;
+}
+
+void View::destroy(View* view) {
+    if (!view) return;
+    if (view->owner_) view->owner_->remove(view);
+    delete view;
+}
+
+} // namespace ui
