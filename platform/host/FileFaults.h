@@ -1,0 +1,49 @@
+#pragma once
+// A test hook that makes host file calls fail on purpose, so that tests can
+// show how their callers behave on a full disk, a create that is refused or
+// a read that breaks off, where the real failure cannot be arranged. Nothing
+// is armed unless a test arms it; the file layer only consults it.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace host {
+
+// The file-layer calls that can be made to fail.
+enum class FileOp : uint8_t {
+    open,   // File::openReadWrite and File::openReadOnly
+    create, // File::create
+    read,   // File::read and File::readBlock
+    write,  // File::write
+    flush,  // File::flush
+    close,  // File::close (the descriptor is closed all the same)
+    rename, // renameFile
+    remove, // deleteFile
+};
+
+class FileFaults {
+public:
+    // Arms a fault: counting the calls of `op` from now (1 = the next call),
+    // the nth and every later call fails with `error`, as a full disk stays
+    // full. The first failing read or write still moves `bytesFirst` bytes
+    // (at most the count asked for) before it fails; later ones move none.
+    // Arming an operation again replaces its earlier fault.
+    static void fail(FileOp op, int error, int nth = 1, size_t bytesFirst = 0);
+
+    // Makes renameFile behave as on a file system without RENAME_NOREPLACE,
+    // so that its fallback runs.
+    static void setRenameNoReplaceUnsupported(bool unsupported);
+
+    // Disarms every fault.
+    static void reset();
+
+    // For the file layer: counts a call of `op` and returns the error it
+    // must fail with, or 0 to go ahead normally. For a failing read or write
+    // `bytesAllowed` becomes the number of bytes to move before failing.
+    static int check(FileOp op, size_t& bytesAllowed);
+
+    // For the file layer: true while the fallback of renameFile is forced.
+    static bool renameNoReplaceUnsupported();
+};
+
+} // namespace host

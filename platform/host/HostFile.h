@@ -1,0 +1,96 @@
+#pragma once
+// The run-time file layer: host files opened by name, read and written in
+// blocks. Every call that fails returns false (or a short count) and leaves
+// its errno value as the pending error, which ioResult() returns once and
+// clears. Interrupted system calls (EINTR) are repeated inside; callers never
+// see them. Descriptors are close-on-exec, so programs started from the
+// editor do not inherit them.
+
+#include "platform/host/IoResult.h"
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace host {
+
+class File {
+public:
+    File() = default;
+    // Closes the file if it is still open; an error of that close is dropped.
+    ~File();
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+
+    // Opens an existing file for reading and writing; a file the user may
+    // not write (or a directory) cannot be opened this way.
+    bool openReadWrite(const std::string& path);
+
+    // Opens an existing file for reading only.
+    bool openReadOnly(const std::string& path);
+
+    // Creates the file, or truncates it when it exists, and opens it for
+    // writing. A new file gets mode 0666 less the umask; when `mode` is
+    // given, its permission bits (07777) are applied afterwards, so that a
+    // file written in place of an older one keeps that file's mode. Where
+    // the host refuses that change of mode the file stays as created and
+    // the call still succeeds.
+    bool create(const std::string& path, std::optional<mode_t> mode = std::nullopt);
+
+    // True while a file is open.
+    bool isOpen() const { return fd_ >= 0; }
+
+    // The host descriptor, or -1 when closed.
+    int descriptor() const { return fd_; }
+
+    // The file's size in bytes, or -1 on failure.
+    int64_t size();
+
+    // Reads up to `count` bytes into `data` and returns how many arrived;
+    // fewer than `count` means the end of the file came first (no pending
+    // error) or the host failed (pending error).
+    size_t read(void* data, size_t count);
+
+    // Reads exactly `count` bytes. Returns false when fewer arrived; an end
+    // of file before the block was complete leaves the pending error
+    // ENODATA.
+    bool readBlock(void* data, size_t count);
+
+    // Writes `count` bytes from `data` and returns how many the host took.
+    // A short count always comes with a pending error (ENOSPC when the host
+    // took nothing more without naming a reason).
+    size_t write(const void* data, size_t count);
+
+    // Forces the written data to the disk (fsync).
+    bool flush();
+
+    // Closes the file. The descriptor is gone afterwards even when the host
+    // reports an error (which may be a delayed write error).
+    bool close();
+
+private:
+    bool openWith(const std::string& path, int flags);
+    size_t readWithError(void* data, size_t count, int& error);
+
+    int fd_ = -1;
+};
+
+// Deletes the file named `path`.
+bool deleteFile(const std::string& path);
+
+// Renames `from` to `to`, never replacing an existing `to`: when `to`
+// exists the call fails with EEXIST and both files stay as they were.
+bool renameFile(const std::string& from, const std::string& to);
+
+// The permission bits (07777) of the file named `path`, following symbolic
+// links; absent when it cannot be examined. This is a question, not a file
+// operation: it never leaves a pending error, so a caller may ask before
+// saving a file that does not exist yet.
+std::optional<mode_t> fileMode(const std::string& path);
+
+} // namespace host

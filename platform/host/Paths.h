@@ -1,0 +1,55 @@
+#pragma once
+// Names of files and directories on the host: expansion to the absolute
+// path, splitting for the backup name, DOS wildcards, directory listings and
+// the current directory. Paths are POSIX paths, case-sensitive, kept up to
+// the host's limits (no upper-casing, no cut).
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+// A file name taken apart for the backup name.
+struct PathParts {
+    std::string dir;  // up to and including the last "/"; empty when there is none
+    std::string base; // the name up to its first dot; leading dots belong to the name
+    std::string ext;  // the rest of the name with its dot; empty when there is no dot
+};
+
+// The absolute form of `name`: relative names are taken from the current
+// directory, "." and ".." and repeated slashes are resolved, and symbolic
+// links are followed as far as the path exists, so the result names the
+// file that opening `name` reaches (a dangling link yields its target). Parts
+// that do not exist are resolved by their spelling. An empty name yields the
+// current directory. No trailing "/" except for the root itself.
+std::string expandPath(std::string_view name);
+
+// Splits `path` into directory, base name and extension (see PathParts).
+PathParts splitPath(std::string_view path);
+
+// The backup name of `path`: its directory and base name with ".BAK".
+std::string backupName(std::string_view path);
+
+// True when `name` matches the DOS wildcard `pattern`: "*" matches any run of
+// characters, "?" exactly one, other characters themselves (letter case
+// counts). A pattern ending in ".*" also matches names without that dot, so
+// "*.*" matches every name.
+bool matchWildcard(std::string_view pattern, std::string_view name);
+
+// Lists directory `dir`: `files` gets the regular files, `subdirs` the
+// directories (symbolic links count as what they point to), each sorted by
+// byte value. Names that begin with "." are left out, "." and ".." included;
+// other kinds of entries (devices, sockets, dangling links) too. On failure
+// both lists are empty, the pending error is set and the result is false.
+bool listDirectory(const std::string& dir, std::vector<std::string>& files,
+                   std::vector<std::string>& subdirs);
+
+// The process's current directory; empty with a pending error when the host
+// cannot tell it (for instance, after the directory was removed).
+std::string currentDirectory();
+
+// Makes `dir` the process's current directory; false with a pending error.
+bool changeDirectory(const std::string& dir);
+
+} // namespace host

@@ -1,0 +1,300 @@
+#include "platform/host/HostFile.h"
+#include "platform/host/FileFaults.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+using namespace host;
+
+namespace {
+
+class HostFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ioResult();
+        FileFaults::reset();
+    }
+    void TearDown() override {
+        FileFaults::reset();
+        ioResult();
+    }
+
+    mode_t modeOf(const std::string& name) const {
+        struct stat st;
+        EXPECT_EQ(::stat(dir.path(name).c_str(), &st), 0);
+        return st.st_mode & 07777;
+    }
+
+    TempDir dir;
+};
+
+TEST_F(HostFileTest, WrittenBytesReadBackExactly) {
+    const std::string text("line\r\nbare\nlf\x1a\0end", 18);
+    File out;
+    ASSERT_TRUE(out.create(dir.path("t.txt")));
+    EXPECT_EQ(out.write(text.data(), 7), 7u);
+    EXPECT_EQ(out.write(text.data() + 7, text.size() - 7), text.size() - 7);
+    EXPECT_TRUE(out.flush());
+    EXPECT_TRUE(out.close());
+    EXPECT_FALSE(out.isOpen());
+
+    File in;
+    ASSERT_TRUE(in.openReadWrite(dir.path("t.txt")));
+    ASSERT_EQ(in.size(), static_cast<int64_t>(text.size()));
+    std::string back(text.size(), '?');
+    EXPECT_TRUE(in.readBlock(back.data(), back.size()));
+    EXPECT_EQ(back, text);
+    EXPECT_TRUE(in.close());
+    EXPECT_EQ(ioResult(), 0);
+}
+
+TEST_F(HostFileTest, CreateTruncatesAnExistingFile) {
+    dir.write("t.txt", "old contents");
+    File out;
+    ASSERT_TRUE(out.create(dir.path("t.txt")));
+    EXPECT_EQ(out.size(), 0);
+    out.write("new", 3);
+    out.close();
+    EXPECT_EQ(dir.read("t.txt"), "new");
+}
+
+struct OpenFailureCase {
+    const char* name;
+    std::string path; // relative to the test directory
+    int error;
+};
+
+TEST_F(HostFileTest, OpeningFailsWithTheHostsReason) {
+    dir.write("plain", "x");
+    ::mkdir(dir.path("sub").c_str(), 0755);
+    const OpenFailureCase cases[] = {
+        {"missing file", "nothing.txt", ENOENT},
+        {"missing directory", "nowhere/x.txt", ENOENT},
+        {"directory", "sub", EISDIR},
+        {"file used as a directory", "plain/x", ENOTDIR},
+        {"over-long name", std::string(300, 'n'), ENAMETOOLONG},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        File f;
+        EXPECT_FALSE(f.openReadWrite(dir.path(c.path)));
+        EXPECT_FALSE(f.isOpen());
+        EXPECT_EQ(ioResult(), c.error);
+        EXPECT_EQ(ioResult(), 0) << "the query clears the error";
+    }
+    File f;
+    EXPECT_FALSE(f.create(dir.path("sub")));
+    EXPECT_EQ(ioResult(), EISDIR);
+    EXPECT_FALSE(f.create(dir.path("nowhere/new.txt")));
+    EXPECT_EQ(ioResult(), ENOENT);
+}
+
+TEST_F(HostFileTest, ReadOnlyFileCannotBeOpenedForWriting) {
+    dir.write("ro.txt", "locked");
+    ASSERT_EQ(::chmod(dir.path("ro.txt").c_str(), 0444), 0);
+    std::string path = dir.path("ro.txt");
+    // Exit code: 0 refused with EACCES and readable, 1 opened, 2 wrong error,
+    // 3 not readable either.
+    int outcome = runUnprivileged([&] {
+        File f;
+        if (f.openReadWrite(path)) return 1;
+        if (ioResult() != EACCES) return 2;
+        return f.openReadOnly(path) ? 0 : 3;
+    });
+    if (outcome < 0) GTEST_SKIP() << "privileges cannot be dropped here";
+    EXPECT_EQ(outcome, 0);
+}
+
+TEST_F(HostFileTest, PendingErrorIsTheLatestFailureAndSurvivesSuccess) {
+    dir.write("plain", "x");
+    File f;
+    EXPECT_FALSE(f.openReadWrite(dir.path("missing")));
+    ASSERT_TRUE(f.create(dir.path("ok")));
+    EXPECT_EQ(ioResult(), ENOENT) << "a success does not clear an unasked error";
+    EXPECT_EQ(ioResult(), 0);
+
+    EXPECT_FALSE(f.openReadWrite(dir.path("missing")));
+    EXPECT_FALSE(f.openReadWrite(dir.path("plain/x")));
+    EXPECT_EQ(ioResult(), ENOTDIR) << "the second failure replaces the first";
+}
+
+TEST_F(HostFileTest, ShortReadIsVisible) {
+    dir.write("five", "12345");
+    File f;
+    ASSERT_TRUE(f.openReadOnly(dir.path("five")));
+    char buffer[8];
+    EXPECT_EQ(f.read(buffer, sizeof buffer), 5u);
+    EXPECT_EQ(ioResult(), 0) << "reaching the end is no error for read";
+    EXPECT_EQ(f.read(buffer, sizeof buffer), 0u);
+
+    File g;
+    ASSERT_TRUE(g.openReadOnly(dir.path("five")));
+    EXPECT_FALSE(g.readBlock(buffer, 6));
+    EXPECT_EQ(ioResult(), ENODATA);
+}
+
+TEST_F(HostFileTest, ClosedFileRefusesEveryCall) {
+    File f;
+    char c = 0;
+    EXPECT_EQ(f.read(&c, 1), 0u);
+    EXPECT_EQ(ioResult(), EBADF);
+    EXPECT_EQ(f.write(&c, 1), 0u);
+    EXPECT_EQ(ioResult(), EBADF);
+    EXPECT_EQ(f.size(), -1);
+    EXPECT_EQ(ioResult(), EBADF);
+    EXPECT_FALSE(f.flush());
+    EXPECT_FALSE(f.close());
+    EXPECT_EQ(ioResult(), EBADF);
+}
+
+TEST_F(HostFileTest, RealFullDeviceGivesShortWrite) {
+    File f;
+    if (!f.create("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    char block[64] = {};
+    EXPECT_LT(f.write(block, sizeof block), sizeof block);
+    EXPECT_EQ(ioResult(), ENOSPC);
+}
+
+TEST_F(HostFileTest, CreateAppliesTheGivenModeAndOtherwiseTheUmask) {
+    mode_t oldMask = ::umask(022);
+    File f;
+    ASSERT_TRUE(f.create(dir.path("plain")));
+    f.close();
+    EXPECT_EQ(modeOf("plain"), 0644u);
+    ASSERT_TRUE(f.create(dir.path("kept"), 0600));
+    f.close();
+    EXPECT_EQ(modeOf("kept"), 0600u);
+    ASSERT_TRUE(f.create(dir.path("wide"), 0777));
+    f.close();
+    EXPECT_EQ(modeOf("wide"), 0777u) << "the given mode is not cut by the umask";
+    ::umask(oldMask);
+}
+
+TEST_F(HostFileTest, SaveWithBackupKeepsTheModeOfTheReplacedFile) {
+    dir.write("doc.txt", "version 1");
+    ::chmod(dir.path("doc.txt").c_str(), 0640);
+    std::string path = dir.path("doc.txt");
+
+    std::optional<mode_t> mode = fileMode(path);
+    ASSERT_TRUE(mode);
+    EXPECT_EQ(*mode, 0640u);
+    ASSERT_TRUE(renameFile(path, dir.path("doc.BAK")));
+    File f;
+    ASSERT_TRUE(f.create(path, mode));
+    f.write("version 2", 9);
+    f.close();
+
+    EXPECT_EQ(modeOf("doc.txt"), 0640u);
+    EXPECT_EQ(dir.read("doc.txt"), "version 2");
+    EXPECT_EQ(dir.read("doc.BAK"), "version 1");
+}
+
+TEST_F(HostFileTest, FileModeOfAMissingFileLeavesNoPendingError) {
+    EXPECT_FALSE(fileMode(dir.path("new.txt")));
+    EXPECT_EQ(ioResult(), 0);
+}
+
+TEST_F(HostFileTest, RenameNeverReplacesAnExistingTarget) {
+    for (bool fallback : {false, true}) {
+        SCOPED_TRACE(fallback ? "link and unlink" : "renameat2");
+        FileFaults::setRenameNoReplaceUnsupported(fallback);
+        dir.write("a", "A");
+        dir.write("b", "B");
+        EXPECT_FALSE(renameFile(dir.path("a"), dir.path("b")));
+        EXPECT_EQ(ioResult(), EEXIST);
+        EXPECT_EQ(dir.read("a"), "A");
+        EXPECT_EQ(dir.read("b"), "B");
+
+        EXPECT_TRUE(renameFile(dir.path("a"), dir.path("c")));
+        EXPECT_FALSE(dir.exists("a"));
+        EXPECT_EQ(dir.read("c"), "A");
+
+        EXPECT_FALSE(renameFile(dir.path("a"), dir.path("d")));
+        EXPECT_EQ(ioResult(), ENOENT);
+        std::remove(dir.path("b").c_str());
+        std::remove(dir.path("c").c_str());
+    }
+}
+
+TEST_F(HostFileTest, DeleteRemovesAFileAndReportsAMissingOne) {
+    dir.write("x", "1");
+    EXPECT_TRUE(deleteFile(dir.path("x")));
+    EXPECT_FALSE(dir.exists("x"));
+    EXPECT_FALSE(deleteFile(dir.path("x")));
+    EXPECT_EQ(ioResult(), ENOENT);
+}
+
+TEST_F(HostFileTest, InjectedFullDiskTakesSomeBytesThenStaysFull) {
+    FileFaults::fail(FileOp::write, ENOSPC, 2, 3);
+    File f;
+    ASSERT_TRUE(f.create(dir.path("t")));
+    EXPECT_EQ(f.write("first", 5), 5u);
+    EXPECT_EQ(ioResult(), 0);
+    EXPECT_EQ(f.write("second", 6), 3u);
+    EXPECT_EQ(ioResult(), ENOSPC);
+    EXPECT_EQ(f.write("third", 5), 0u);
+    EXPECT_EQ(ioResult(), ENOSPC);
+    f.close();
+    EXPECT_EQ(dir.read("t"), "firstsec") << "what went out before the error stays on disk";
+
+    FileFaults::reset();
+    ASSERT_TRUE(f.create(dir.path("t")));
+    EXPECT_EQ(f.write("again", 5), 5u);
+    EXPECT_EQ(ioResult(), 0);
+}
+
+TEST_F(HostFileTest, InjectedFailuresOfTheOtherCalls) {
+    dir.write("src", "0123456789");
+    File f;
+
+    FileFaults::fail(FileOp::create, EROFS);
+    EXPECT_FALSE(f.create(dir.path("new")));
+    EXPECT_EQ(ioResult(), EROFS);
+    EXPECT_FALSE(dir.exists("new"));
+
+    FileFaults::fail(FileOp::open, EIO);
+    EXPECT_FALSE(f.openReadWrite(dir.path("src")));
+    EXPECT_EQ(ioResult(), EIO);
+    FileFaults::reset();
+
+    FileFaults::fail(FileOp::read, EIO, 1, 4);
+    ASSERT_TRUE(f.openReadOnly(dir.path("src")));
+    char buffer[10];
+    EXPECT_FALSE(f.readBlock(buffer, 10));
+    EXPECT_EQ(ioResult(), EIO);
+    FileFaults::reset();
+
+    FileFaults::fail(FileOp::flush, EIO);
+    EXPECT_FALSE(f.flush());
+    EXPECT_EQ(ioResult(), EIO);
+
+    FileFaults::fail(FileOp::close, EIO);
+    EXPECT_FALSE(f.close());
+    EXPECT_FALSE(f.isOpen()) << "the descriptor is gone all the same";
+    EXPECT_EQ(ioResult(), EIO);
+
+    FileFaults::fail(FileOp::rename, EXDEV);
+    EXPECT_FALSE(renameFile(dir.path("src"), dir.path("dst")));
+    EXPECT_EQ(ioResult(), EXDEV);
+    EXPECT_TRUE(dir.exists("src"));
+
+    FileFaults::fail(FileOp::remove, EBUSY);
+    EXPECT_FALSE(deleteFile(dir.path("src")));
+    EXPECT_EQ(ioResult(), EBUSY);
+    EXPECT_TRUE(dir.exists("src"));
+}
+
+TEST_F(HostFileTest, DescriptorsAreNotInherited) {
+    File f;
+    ASSERT_TRUE(f.create(dir.path("t")));
+    EXPECT_TRUE(::fcntl(f.descriptor(), F_GETFD) & FD_CLOEXEC);
+}
+
+} // namespace
