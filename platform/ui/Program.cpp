@@ -70,7 +70,11 @@ void Program::getEvent(Event& ev) {
         if (s.x != frame_.width() || s.y != frame_.height()) setScreenSize(s.x, s.y);
         updateCursor();
         backend_.flush(frame_);
-        if (backend_.waitEvent(ev, -1)) break;
+        if (backend_.waitEvent(ev, -1)) {
+            // New input (a test script pushed more) revives the loops.
+            exhausted_ = false;
+            break;
+        }
         if (backend_.exhausted()) {
             exhausted_ = true;
             ev.clear();
