@@ -1,0 +1,288 @@
+#pragma once
+// The text-editing view. The whole text lives in one block of at most 65520
+// bytes, organised as a gap buffer whose gap always sits at the cursor:
+//
+//   block[0 .. cursor)                    the text before the cursor
+//   block[cursor .. cursor + gapSize)     the gap; its last undoDeleted bytes
+//                                         hold deleted text kept for undo
+//   block[cursor + gapSize .. capacity)   the text from the cursor to the end
+//
+// Positions are logical offsets (0 .. length, unsigned 16-bit) that do not
+// depend on where the gap is. Display columns and line numbers are signed
+// 16-bit, counted from 0. A line ends at CR; CR LF is one two-byte line
+// break; a lone LF is an ordinary character. TAB stops are every 8 columns.
+//
+// Editing code never draws: operations collect update requests in
+// pendingUpdates, each user action is bracketed by lockUpdates() ...
+// unlockUpdates(), and flushUpdates() carries the requests out once.
+//
+// Note: the field `cursor` (a logical offset) hides ui::View::cursor (the
+// view-relative text cursor); inside the editor the latter is reached as
+// ui::View::cursor or through setCursor().
+
+#include "engine/EditorCommands.h"
+#include "engine/EditorDialog.h"
+#include "engine/KeyMaps.h"
+#include "engine/PositionDisplay.h"
+#include "engine/SearchSettings.h"
+#include "platform/ui/Commands.h"
+#include "platform/ui/Event.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/ScrollBar.h"
+#include "platform/ui/View.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace engine {
+
+class TextEditor;
+
+// The editor that serves as the clipboard (its selection is the clip), or
+// nullptr when there is none.
+extern TextEditor* clipboardEditor;
+
+// The largest text block, in bytes; the text plus the bytes held for undo
+// never exceed it.
+inline constexpr uint16_t maxBufferSize = 65520;
+
+// Update requests (bits of pendingUpdates).
+enum : uint8_t {
+    refreshStatus = 1, // view cursor, scroll bars, position indicator, commands
+    redrawLine = 2,    // also repaint the cursor's line
+    redrawView = 4,    // also repaint the whole view
+};
+
+// Move modes of moveCursor (bits).
+enum : uint8_t {
+    extendMode = 1, // keep the anchor and extend the selection to the new position
+    lineMode = 2,   // widen the selection to whole lines
+};
+
+// The not-found value of scanExact and scanFolded (no offset reaches it).
+inline constexpr uint16_t notFound = 0xFFFF;
+
+// The offset of the first occurrence of `pattern` in the `count` bytes at
+// `bytes`, comparing bytes exactly; notFound when there is none, when the
+// pattern is empty or longer than count.
+uint16_t scanExact(const uint8_t* bytes, uint16_t count, std::string_view pattern);
+// As scanExact, but the ASCII letters a-z match A-Z (and only those).
+uint16_t scanFolded(const uint8_t* bytes, uint16_t count, std::string_view pattern);
+
+// Whether `c` is a word character.
+inline bool isWordChar(uint8_t c) { return wordCharacters.contains(c); }
+
+class TextEditor : public ui::View {
+public:
+    // Builds an editor on `bounds` with the given (optional) bars and
+    // indicator and a requested block size, allocates the block through
+    // allocateBuffer() and starts with an empty text. Without a block
+    // `valid` stays false and dcNoMemory is raised.
+    TextEditor(const ui::Rect& bounds, ui::ScrollBar* hScrollBar, ui::ScrollBar* vScrollBar,
+               PositionDisplay* indicator, uint16_t bufSize);
+    // Gives the block back through releaseBuffer().
+    ~TextEditor() override;
+
+    // --- fields, in their fixed order ------------------------------------
+    ui::ScrollBar* horizontalBar = nullptr; // may be absent
+    ui::ScrollBar* verticalBar = nullptr;   // may be absent
+    PositionDisplay* positionIndicator = nullptr; // may be absent
+    uint8_t* buffer = nullptr; // the text block; absent when memory was short
+    uint16_t capacity = 0;     // block size in bytes
+    uint16_t length = 0;       // text bytes
+    uint16_t gapSize = 0;      // always capacity - length
+    uint16_t selectionStart = 0; // logical offset
+    uint16_t selectionEnd = 0;   // logical offset, exclusive
+    uint16_t cursor = 0;         // logical offset; the gap begins here
+    ui::Point cursorPos;         // the cursor's display column and line
+    ui::Point scrollPos;         // text column and line in the view's top-left cell
+    ui::Point extent;            // width limit (always 256) and number of lines
+    int16_t topLine = 0;         // line number of a remembered line start
+    uint16_t topPtr = 0;         // logical offset where line topLine begins
+    uint16_t undoDeleted = 0;    // deleted bytes held at the end of the gap
+    uint16_t undoInserted = 0;   // bytes before the cursor the current run inserted
+    bool valid = false;          // the block could be obtained
+    bool undoEnabled = true;     // edits keep undo information
+    bool modified = false;       // changed since loaded, saved or reset
+    bool selecting = false;      // block mode: movements extend the selection
+    bool overwrite = false;      // typing replaces the character under the cursor
+    bool autoIndent = false;     // a line break copies the indentation
+    uint8_t lockDepth = 0;       // nesting of update deferral
+    uint8_t pendingUpdates = 0;  // refreshStatus | redrawLine | redrawView
+    int16_t prefixState = 0;     // 0 none, 1 after Ctrl-Q, 2 after Ctrl-K
+
+    // --- overridable operations, in slot order -----------------------------
+    // Turns key presses into editor commands through the key maps, in place.
+    virtual void translateKey(ui::Event& ev);
+    // Gives the block back (if any) and leaves `buffer` absent.
+    virtual void releaseBuffer();
+    // Sets `buffer` to a block of `capacity` bytes, or leaves it absent.
+    virtual void allocateBuffer();
+    // Replaces the selection with `other`'s selection (undo as this editor
+    // allows; the new text stays selected only in the clipboard).
+    virtual bool insertFromEditor(TextEditor* other);
+    // Makes the block hold at least `needed` content bytes (the text plus
+    // the held undo bytes), keeping the bytes before the gap in place and
+    // the tail (held bytes, then the text after the gap) at the block's end.
+    // The plain editor grows to exactly what is asked and never shrinks.
+    virtual bool resizeBuffer(uint16_t needed);
+    // Enables or disables the editor's commands for its current state.
+    virtual void refreshCommands();
+
+    // --- view overrides --------------------------------------------------------
+    void changeBounds(const ui::Rect& bounds) override;
+    void draw() override;
+    std::string_view getPalette() const override;
+    void handleEvent(ui::Event& ev) override;
+    void setState(uint16_t flag, bool enable) override;
+
+    // --- positions (offsets are expected in 0 .. length; none is checked) -------
+    // The text byte at logical offset p.
+    uint8_t byteAt(uint16_t p) const;
+    // The block index of logical offset p.
+    uint16_t physicalOffset(uint16_t p) const;
+    // The number of CR bytes among the n bytes at `memory`.
+    static uint16_t countCRs(const uint8_t* memory, uint16_t n);
+    // Where the line holding p begins.
+    uint16_t startOfLine(uint16_t p) const;
+    // The CR ending the line holding p, or length on the last line.
+    uint16_t endOfLine(uint16_t p) const;
+    // One character after p (CR LF is one character).
+    uint16_t stepForward(uint16_t p) const;
+    // One character before p (CR LF is one character).
+    uint16_t stepBack(uint16_t p) const;
+    // stepForward(endOfLine(p)).
+    uint16_t nextLineStart(uint16_t p) const;
+    // startOfLine(stepBack(p)).
+    uint16_t prevLineStart(uint16_t p) const;
+    // The start of the next word, or length.
+    uint16_t nextWordStart(uint16_t p) const;
+    // The start of the word before p, or 0.
+    uint16_t prevWordStart(uint16_t p) const;
+    // The offset n lines below (n > 0) or above (n < 0) p at p's column; past
+    // the first line 0, past the last line length.
+    uint16_t moveByLines(uint16_t p, int16_t n) const;
+    // The display column of p counted from the line start s.
+    int16_t columnOf(uint16_t s, uint16_t p) const;
+    // The offset in the line starting at p whose character covers `column`.
+    uint16_t offsetAtColumn(uint16_t p, int16_t column) const;
+    // Declares the last n bytes of the block to be the whole text and resets
+    // cursor, selection, scrolling, undo and `modified`.
+    void resetText(uint16_t n);
+
+    // --- editing -----------------------------------------------------------
+    // Replaces the selection with `count` bytes read from `*source` at
+    // `offset` (the block pointer is read only after any resize, since a
+    // resize may move blocks). Returns false (after raising dcNoMemory) when
+    // the result would not fit.
+    bool replaceSelection(uint8_t* const* source, uint16_t offset, uint16_t count, bool allowUndo,
+                          bool keepSelected);
+    // Replaces the selection with `count` bytes (undo as undoEnabled says).
+    bool insertBytes(const uint8_t* bytes, uint16_t count, bool keepSelected);
+    // Deletes the selection.
+    void eraseSelection();
+    // Deletes start .. end around the cursor (start <= cursor <= end), or only
+    // the selection when selectionFirst and there is one.
+    void deleteSpan(uint16_t start, uint16_t end, bool selectionFirst);
+    // Inserts CR LF and, with autoIndent, the line's leading blanks and TABs.
+    void breakLine();
+    // Sets the selection newStart .. newEnd and puts the cursor (and the gap)
+    // at one of its ends.
+    void selectSpan(uint16_t newStart, uint16_t newEnd, bool cursorAtStart);
+    // Moves the cursor to p with the move mode (extendMode, lineMode).
+    void moveCursor(uint16_t p, uint8_t mode);
+    // Takes back the current run of edits; the restored bytes end up selected.
+    void undoLastEdit();
+    // Copies the selection into the clipboard; false when there is none or it
+    // had no room.
+    bool copyToClipboard();
+    // Copies the selection to the clipboard and deletes it when that worked.
+    void cutToClipboard();
+    // Replaces the selection with the clipboard's selection.
+    void pasteFromClipboard();
+    // Drops the selection and starts block mode.
+    void beginBlock();
+    // Ends block mode and empties the selection at the cursor.
+    void dropSelection();
+    // Switches overwrite mode and the cursor shape.
+    void toggleOverwrite();
+    bool selectionNonEmpty() const { return selectionStart != selectionEnd; }
+    bool isClipboardEditor() const { return clipboardEditor == this; }
+
+    // --- update deferral ------------------------------------------------------
+    void lockUpdates();
+    // Releases one lock; the last one carries out the pending requests.
+    void unlockUpdates();
+    // Collects update bits; carried out at once when no lock is held.
+    void requestUpdate(uint8_t bits);
+    // Enables `command` when `on` and the editor is active; else disables it.
+    void setCommandEnabled(uint16_t command, bool on);
+
+    // --- display and scrolling -------------------------------------------------
+    // Carries out the pending update requests.
+    void flushUpdates();
+    // Clamps (x, y) to the scroll limits and scrolls there.
+    void scrollView(int x, int y);
+    // Scrolls so that the cursor is inside the view (its line in the middle
+    // row when `centre`).
+    void keepCursorVisible(bool centre);
+    // Whether the cursor's line is one of the visible rows.
+    bool cursorOnScreen() const;
+    // Paints `count` text lines from the line starting at p, from view row `row`.
+    void paintRows(int16_t row, int16_t count, uint16_t p);
+    // Formats the line starting at p into w cells of `cells` (at most
+    // rowCells); `colours` holds the normal attribute in the low byte and the
+    // selected one in the high byte.
+    void buildRow(ui::Cell* cells, uint16_t p, int w, uint16_t colours) const;
+    // Adopts the value of `bar` into `component` when `source` is that bar
+    // and the value differs.
+    void syncFromScrollBar(ui::ScrollBar* bar, int16_t& component, const void* source);
+
+    // --- keys and mouse ---------------------------------------------------------
+    // The offset under a screen point, clamped into the view.
+    uint16_t offsetAtPoint(ui::Point where);
+
+    // --- search and replace --------------------------------------------------------
+    // Find: asks for the settings, then searches.
+    void find();
+    // Replace: asks for the settings, then replaces.
+    void replace();
+    // Search Again: one search (or replace step, or replace loop) with the
+    // current settings.
+    void searchAndReplace();
+    // Finds `pattern` from the cursor on and selects it; false when absent.
+    bool search(std::string_view pattern, uint16_t options);
+
+    // The row buffer holds this many cells; text columns from here on are
+    // never shown.
+    static constexpr int rowCells = 256;
+
+protected:
+    struct DeferBufferSetup {};
+    // For derived editors whose buffer operations differ: builds everything
+    // but the block. The derived constructor then calls setUpBuffer(), so
+    // that its own allocateBuffer() is the one that runs.
+    TextEditor(const ui::Rect& bounds, ui::ScrollBar* hScrollBar, ui::ScrollBar* vScrollBar,
+               PositionDisplay* indicator, uint16_t bufSize, DeferBufferSetup);
+    // Allocates the block through allocateBuffer(), sets `valid` (raising
+    // dcNoMemory without a block) and empties the text.
+    void setUpBuffer();
+    // Resizes the block to exactly `newCapacity` bytes (at least the content
+    // size) with the allocator of host::blockAllocator(): grows the block
+    // first (false on failure, nothing changed), moves the tail to the new
+    // end, shrinks after (a failed shrink is ignored), then sets capacity and
+    // gapSize. A derived resizeBuffer() only chooses the size.
+    bool resizeBlock(uint16_t newCapacity);
+
+private:
+    // The shared part of the constructors.
+    void initView(ui::ScrollBar* hScrollBar, ui::ScrollBar* vScrollBar, PositionDisplay* indicator,
+                  uint16_t bufSize);
+    // Runs one editor command (500 to 522 and the clipboard/undo ones);
+    // false when `command` is none of them.
+    bool runCommand(uint16_t command);
+    // The mouse: positioning, dragging with auto-scroll, Shift and double click.
+    void trackMouse(ui::Event& ev, uint8_t mode);
+};
+
+} // namespace engine
