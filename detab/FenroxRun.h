@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Console.h"
+#include "ErrorNumbers.h"
+
+#include <string>
+#include <string_view>
+
+// One run of Fenrox from the banner to "Fertig!": the name, the tests of the
+// source and the backup, the rename, the counting pass and the copy pass.
+// Every way out leaves the files closed and the disk in the state reached.
+class FenroxRun {
+public:
+    /// Prepares a run that talks to the user through console.
+    explicit FenroxRun(Console& console);
+
+    /// Carries out the whole run for the command tail given (the arguments joined by spaces).
+    void run(std::string_view commandTail);
+
+private:
+    // Turns one of the program's code page 437 texts into the console's encoding.
+    std::string text(std::string_view cp437) const;
+    // Shows the general run-time error message.
+    void fail(int errorNumber, ProgramPoint point);
+    // Shows the message for a failed file call with the errno it left.
+    void failFileCall(int errnoValue, FileCall call, ProgramPoint point);
+    // Shows an empty line and "Abgebrochen!".
+    void cancel();
+    // Step 10: asks before an existing backup is deleted; false when the run is over.
+    bool clearOldBackup(const std::string& backupEntry);
+    // Steps 12 to 16 on the renamed source; sourceEntry is the name to write.
+    void processRenamedSource(const std::string& sourceEntry);
+
+    Console& console_;
+    std::string backupName_;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+// The longest line the program handles, as read and after TAB replacement.
+constexpr size_t maxLineLength = 32750;
+
+// Reads the lines of a text file through one fixed buffer. A line ends at
+// CR, which is consumed together with an LF right after it; a lone LF is an
+// ordinary byte. The data ends at the end of the file or at the first Ctrl-Z,
+// and a last line without CR is still a line.
+class LineReader {
+public:
+    enum class Result { Line, End, TooLong, ReadError };
+
+    /// Reads from fd (not owned); capacity must hold a longest line and its CR LF.
+    LineReader(int fd, size_t maxLength = maxLineLength, size_t capacity = 256 * 1024);
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+    ~LineReader();
+
+    /// Tells whether the buffer could be allocated.
+    bool isValid() const { return buffer_ != nullptr; }
+    /// Reads the next line into line (valid until the next call), without its line end.
+    Result next(std::string_view& line);
+    /// Returns the errno of the read that failed.
+    int error() const { return error_; }
+
+private:
+    // Moves the unread bytes to the front and reads more; false on a read error.
+    bool fill();
+
+    int fd_;
+    size_t maxLength_;
+    size_t capacity_;
+    char* buffer_;
+    size_t begin_ = 0;       // first unread byte
+    size_t end_ = 0;         // one past the last byte read
+    bool dataEnded_ = false; // end of file or Ctrl-Z reached: nothing more to read
+    int error_ = 0;
+};

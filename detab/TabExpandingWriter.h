@@ -1,0 +1,37 @@
+#pragma once
+
+#include "LineReader.h"
+
+#include <cstddef>
+#include <string_view>
+
+// Writes lines to a file through one fixed buffer, each TAB replaced by eight
+// spaces wherever it stands, each line followed by CR LF.
+class TabExpandingWriter {
+public:
+    enum class Result { Ok, TooLong, WriteError };
+
+    /// Writes to fd (not owned); capacity must hold a longest line and its CR LF.
+    TabExpandingWriter(int fd, size_t maxLength = maxLineLength, size_t capacity = 1024 * 1024);
+    TabExpandingWriter(const TabExpandingWriter&) = delete;
+    TabExpandingWriter& operator=(const TabExpandingWriter&) = delete;
+    ~TabExpandingWriter();
+
+    /// Tells whether the buffer could be allocated.
+    bool isValid() const { return buffer_ != nullptr; }
+    /// Appends the line with its TABs replaced and CR LF; a line that would grow beyond the
+    /// limit is not written at all and gives TooLong.
+    Result writeLine(std::string_view line);
+    /// Writes out everything buffered.
+    Result flush();
+    /// Returns the errno of the write that failed.
+    int error() const { return error_; }
+
+private:
+    int fd_;
+    size_t maxLength_;
+    size_t capacity_;
+    char* buffer_;
+    size_t used_ = 0; // bytes buffered and not yet written
+    int error_ = 0;
+};

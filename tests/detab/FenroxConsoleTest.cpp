@@ -1,0 +1,150 @@
+// fenrox on a terminal: the screen it writes, the editing keys of the
+// questions, and Ctrl-Break (Ctrl-C and SIGINT) during the questions and the
+// passes.
+
+#include "FenroxProcess.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <termios.h>
+#include <thread>
+
+namespace {
+
+using Console = FenroxProcess::Console;
+
+const std::string source = "a\tb\r\n";
+const std::string expanded = "a        b\r\n";
+const std::string namePrompt = "--> Welche Datei lesen? ";
+const std::string overwritePrompt = "\xc3\x9c"
+                                    "berschreiben (J/N)? ";
+
+void pause() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+}
+
+// Checks that the terminal is back in its ordinary line mode.
+void expectCookedMode(int terminalFd) {
+    termios mode;
+    ASSERT_EQ(tcgetattr(terminalFd, &mode), 0);
+    EXPECT_TRUE(mode.c_lflag & ICANON);
+    EXPECT_TRUE(mode.c_lflag & ECHO);
+    EXPECT_TRUE(mode.c_lflag & ISIG);
+    EXPECT_TRUE(mode.c_iflag & ICRNL);
+}
+
+TEST(FenroxConsole, terminalRunClearsOnceAndEchoesTheTypedName) {
+    TempDir dir;
+    dir.write("lies.txt", source);
+    FenroxProcess fenrox(dir.path(), {}, Console::Terminal);
+    ASSERT_TRUE(fenrox.waitFor(namePrompt));
+    fenrox.type("lies.txt\r");
+    EXPECT_EQ(fenrox.finish(), 0);
+    const std::string expected =
+        "\033[H\033[2J"
+        "Fenrox 1.0  (c) Tessavorlin\r\n" +
+        std::string(42, '-') +
+        "\r\n\r\n\r\n\r\nEntfernen von Tabulatoren aus Text-Dateien\r\n\r\n\r\n"
+        "nur <ENTER> = Abbrechen\r\n\r\n" +
+        namePrompt +
+        "lies.txt\r\n\r\n\r\n"
+        "Bearbeite: LIES.TXT (Quelldatei umbenennen in: LIES.QUL)\r\n\r\n"
+        "Bearbeitung...\r\n\r\nFertig!\r\n";
+    EXPECT_EQ(fenrox.output(), expected);
+    EXPECT_EQ(dir.read("lies.txt"), expanded);
+    expectCookedMode(fenrox.terminalFd());
+}
+
+TEST(FenroxConsole, editingKeysChangeTheTypedLine) {
+    TempDir dir;
+    dir.write("lies.txt", source);
+    FenroxProcess fenrox(dir.path(), {}, Console::Terminal);
+    ASSERT_TRUE(fenrox.waitFor(namePrompt));
+    size_t promptEnd = fenrox.output().size();
+    fenrox.type("abc\x7f"); // Backspace: "ab"
+    fenrox.type("\x1b[D");  // Left arrow: "a"
+    fenrox.type("\x08");    // Ctrl-H: ""
+    fenrox.type("xyz");
+    pause();
+    fenrox.type("\x1b"); // a lone Esc clears the line
+    pause();
+    fenrox.type("lies.tx\x1bOD");                     // Left arrow in application mode
+    fenrox.type("\x1b[C\x1bOP\x1b[1;5C\x1b[15~\x01"); // Right, F1, Ctrl-Right, F5, Ctrl-A
+    fenrox.type("xt\r");
+    EXPECT_EQ(fenrox.finish(), 0);
+    std::string echo = fenrox.output().substr(promptEnd);
+    EXPECT_EQ(echo.substr(0, echo.find("\r\n")),
+              "abc\b \b\b \b\b \bxyz\b \b\b \b\b \blies.tx\b \bxt");
+    EXPECT_NE(echo.find("Bearbeite: LIES.TXT ("), std::string::npos) << echo;
+    EXPECT_EQ(dir.read("lies.txt"), expanded);
+}
+
+TEST(FenroxConsole, typedLineTakesAtMost255Characters) {
+    TempDir dir;
+    FenroxProcess fenrox(dir.path(), {}, Console::Terminal);
+    ASSERT_TRUE(fenrox.waitFor(namePrompt));
+    fenrox.type(std::string(300, 'q') + "\r");
+    EXPECT_EQ(fenrox.finish(), 0);
+    EXPECT_NE(fenrox.output().find(namePrompt + std::string(255, 'q') + "\r\n"), std::string::npos);
+    EXPECT_NE(fenrox.output().find("\r\n" + std::string(255, 'Q') + " nicht gefunden!\r\n"),
+              std::string::npos);
+}
+
+TEST(FenroxConsole, ctrlCAtTheNamePromptEndsTheRunSilently) {
+    TempDir dir;
+    dir.write("lies.txt", source);
+    FenroxProcess fenrox(dir.path(), {}, Console::Terminal);
+    ASSERT_TRUE(fenrox.waitFor(namePrompt));
+    fenrox.type("lies.txt\x03");
+    EXPECT_EQ(fenrox.finish(), 0);
+    const std::string& output = fenrox.output();
+    EXPECT_EQ(output.substr(output.find(namePrompt) + namePrompt.size()), "lies.txt\r\n");
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"lies.txt"});
+    EXPECT_EQ(dir.read("lies.txt"), source);
+    expectCookedMode(fenrox.terminalFd());
+}
+
+TEST(FenroxConsole, sigintAtTheOverwriteQuestionEndsTheRunSilently) {
+    TempDir dir;
+    dir.write("lies.txt", source);
+    dir.write("LIES.QUL", "alt");
+    FenroxProcess fenrox(dir.path(), {"lies.txt"}, Console::Terminal);
+    ASSERT_TRUE(fenrox.waitFor(overwritePrompt));
+    fenrox.type("j");
+    ASSERT_TRUE(fenrox.waitFor(overwritePrompt + "j"));
+    fenrox.interrupt();
+    EXPECT_EQ(fenrox.finish(), 0);
+    const std::string& output = fenrox.output();
+    EXPECT_EQ(output.substr(output.find(overwritePrompt) + overwritePrompt.size()), "j\r\n");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"LIES.QUL", "lies.txt"}));
+    EXPECT_EQ(dir.read("LIES.QUL"), "alt");
+    EXPECT_EQ(dir.read("lies.txt"), source);
+    expectCookedMode(fenrox.terminalFd());
+}
+
+TEST(FenroxConsole, sigintDuringThePassesTakesEffectBeforeFertig) {
+    TempDir dir;
+    // Enough text that the copy pass is still running when the signal comes.
+    std::string line = std::string(999, 'x') + "\t";
+    std::string big;
+    big.reserve(32000 * (line.size() + 2));
+    for (int i = 0; i < 32000; ++i)
+        big += line + "\r\n";
+    dir.write("gross.txt", big);
+    FenroxProcess fenrox(dir.path(), {"gross.txt"}, Console::Piped);
+    ASSERT_TRUE(fenrox.waitFor("Bearbeitung...\n"));
+    fenrox.interrupt();
+    EXPECT_EQ(fenrox.finish(), 0);
+    if (fenrox.output().find("Fertig!") != std::string::npos)
+        GTEST_SKIP() << "the copy pass ended before the signal arrived";
+    EXPECT_TRUE(fenrox.output().ends_with("Bearbeitung...\n\n")) << fenrox.output();
+    std::optional<std::string> written = dir.read("gross.txt");
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->size(), 32000 * (line.size() + 7 + 2));
+    EXPECT_EQ(written->substr(0, 1008), std::string(999, 'x') + std::string(8, ' ') + "\r");
+    EXPECT_EQ(dir.read("GROSS.QUL"), big);
+}
+
+} // namespace

@@ -1,0 +1,43 @@
+#include "ReferenceDetab.h"
+
+#include <vector>
+
+DetabExpectation referenceDetab(std::string_view source) {
+    DetabExpectation result;
+    size_t end = source.find('\x1a');
+    if (end == std::string_view::npos) end = source.size();
+
+    std::vector<std::string> lines;
+    size_t pos = 0;
+    while (pos < end) {
+        std::string line;
+        while (pos < end && source[pos] != '\r')
+            line += source[pos++];
+        if (pos < end) {
+            ++pos;
+            if (pos < end && source[pos] == '\n') ++pos;
+        }
+        if (line.size() > 32750) {
+            result.errorNumber = 15;
+            result.failsWhileCounting = true;
+            return result;
+        }
+        lines.push_back(line);
+        if (lines.size() > 32767) {
+            result.errorNumber = 6;
+            result.failsWhileCounting = true;
+            return result;
+        }
+    }
+    for (const std::string& line : lines) {
+        std::string expanded;
+        for (char c : line)
+            expanded += c == '\t' ? std::string(8, ' ') : std::string(1, c);
+        if (expanded.size() > 32750) {
+            result.errorNumber = 15;
+            return result;
+        }
+        result.newFile += expanded + "\r\n";
+    }
+    return result;
+}

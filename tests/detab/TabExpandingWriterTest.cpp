@@ -1,0 +1,84 @@
+#include "TabExpandingWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+std::string contentOf(int fd) {
+    std::string text;
+    char buffer[4096];
+    lseek(fd, 0, SEEK_SET);
+    ssize_t got;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<size_t>(got));
+    return text;
+}
+
+const std::string eight(8, ' ');
+
+TEST(TabExpandingWriter, eachTabBecomesEightSpaces) {
+    struct Row {
+        const char* name;
+        std::string line;
+        std::string written;
+    };
+    const Row rows[] = {
+        {"noTab", "abc", "abc\r\n"},
+        {"empty", "", "\r\n"},
+        {"between", "a\tb", "a" + eight + "b\r\n"},
+        {"twoTabs", "\t\t", eight + eight + "\r\n"},
+        {"columnDoesNotMatter", "1234567\t12\t", "1234567" + eight + "12" + eight + "\r\n"},
+        {"otherBytesStay", std::string("\0\r\n\x1a", 4), std::string("\0\r\n\x1a\r\n", 6)},
+    };
+    for (const Row& row : rows) {
+        int fd = memfd_create("out", 0);
+        TabExpandingWriter writer(fd);
+        EXPECT_EQ(writer.writeLine(row.line), TabExpandingWriter::Result::Ok) << row.name;
+        EXPECT_EQ(writer.flush(), TabExpandingWriter::Result::Ok);
+        EXPECT_EQ(contentOf(fd), row.written) << row.name;
+        close(fd);
+    }
+}
+
+TEST(TabExpandingWriter, lineGrowingBeyondTheLimitIsNotWritten) {
+    int fd = memfd_create("out", 0);
+    TabExpandingWriter writer(fd, 10, 12);
+    EXPECT_EQ(writer.writeLine("12\t"), TabExpandingWriter::Result::Ok); // exactly 10
+    EXPECT_EQ(writer.writeLine("123\t"), TabExpandingWriter::Result::TooLong);
+    EXPECT_EQ(writer.writeLine("\t\t"), TabExpandingWriter::Result::TooLong);
+    EXPECT_EQ(writer.writeLine("12345678901"), TabExpandingWriter::Result::TooLong);
+    EXPECT_EQ(writer.writeLine("x"), TabExpandingWriter::Result::Ok);
+    EXPECT_EQ(writer.flush(), TabExpandingWriter::Result::Ok);
+    EXPECT_EQ(contentOf(fd), "12" + eight + "\r\nx\r\n");
+    close(fd);
+}
+
+TEST(TabExpandingWriter, smallBufferFlushesBetweenLines) {
+    int fd = memfd_create("out", 0);
+    TabExpandingWriter writer(fd, 11, 13);
+    std::string expected;
+    for (int i = 0; i < 50; ++i) {
+        std::string line = std::string(i % 3, 'a') + (i % 2 ? "\t" : "") + std::to_string(i % 10);
+        ASSERT_EQ(writer.writeLine(line), TabExpandingWriter::Result::Ok);
+        expected +=
+            std::string(i % 3, 'a') + (i % 2 ? eight : "") + std::to_string(i % 10) + "\r\n";
+    }
+    EXPECT_EQ(writer.flush(), TabExpandingWriter::Result::Ok);
+    EXPECT_EQ(contentOf(fd), expected);
+    close(fd);
+}
+
+TEST(TabExpandingWriter, writeErrorIsReported) {
+    int fd = open("/dev/null", O_RDONLY);
+    TabExpandingWriter writer(fd);
+    EXPECT_EQ(writer.writeLine("a"), TabExpandingWriter::Result::Ok);
+    EXPECT_EQ(writer.flush(), TabExpandingWriter::Result::WriteError);
+    EXPECT_EQ(writer.error(), EBADF);
+    close(fd);
+}
+
+} // namespace
