@@ -42,7 +42,8 @@ uint16_t cancelEditorDialog(uint16_t code, void* param);
 // Packs a screen position for dcAskReplace: column in the low 16 bits, row
 // in the next 16.
 inline void* packScreenPosition(ui::Point p) {
-    uintptr_t v = static_cast<uint16_t>(p.x) | (static_cast<uintptr_t>(static_cast<uint16_t>(p.y)) << 16);
+    uintptr_t v =
+        static_cast<uint16_t>(p.x) | (static_cast<uintptr_t>(static_cast<uint16_t>(p.y)) << 16);
     return reinterpret_cast<void*>(v);
 }
 

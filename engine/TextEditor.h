@@ -70,7 +70,9 @@ uint16_t scanExact(const uint8_t* bytes, uint16_t count, std::string_view patter
 uint16_t scanFolded(const uint8_t* bytes, uint16_t count, std::string_view pattern);
 
 // Whether `c` is a word character.
-inline bool isWordChar(uint8_t c) { return wordCharacters.contains(c); }
+inline bool isWordChar(uint8_t c) {
+    return wordCharacters.contains(c);
+}
 
 class TextEditor : public ui::View {
 public:
@@ -84,32 +86,32 @@ public:
     ~TextEditor() override;
 
     // --- fields, in their fixed order ------------------------------------
-    ui::ScrollBar* horizontalBar = nullptr; // may be absent
-    ui::ScrollBar* verticalBar = nullptr;   // may be absent
+    ui::ScrollBar* horizontalBar = nullptr;       // may be absent
+    ui::ScrollBar* verticalBar = nullptr;         // may be absent
     PositionDisplay* positionIndicator = nullptr; // may be absent
-    uint8_t* buffer = nullptr; // the text block; absent when memory was short
-    uint16_t capacity = 0;     // block size in bytes
-    uint16_t length = 0;       // text bytes
-    uint16_t gapSize = 0;      // always capacity - length
-    uint16_t selectionStart = 0; // logical offset
-    uint16_t selectionEnd = 0;   // logical offset, exclusive
-    uint16_t cursor = 0;         // logical offset; the gap begins here
-    ui::Point cursorPos;         // the cursor's display column and line
-    ui::Point scrollPos;         // text column and line in the view's top-left cell
-    ui::Point extent;            // width limit (always 256) and number of lines
-    int16_t topLine = 0;         // line number of a remembered line start
-    uint16_t topPtr = 0;         // logical offset where line topLine begins
-    uint16_t undoDeleted = 0;    // deleted bytes held at the end of the gap
-    uint16_t undoInserted = 0;   // bytes before the cursor the current run inserted
-    bool valid = false;          // the block could be obtained
-    bool undoEnabled = true;     // edits keep undo information
-    bool modified = false;       // changed since loaded, saved or reset
-    bool selecting = false;      // block mode: movements extend the selection
-    bool overwrite = false;      // typing replaces the character under the cursor
-    bool autoIndent = false;     // a line break copies the indentation
-    uint8_t lockDepth = 0;       // nesting of update deferral
-    uint8_t pendingUpdates = 0;  // refreshStatus | redrawLine | redrawView
-    int16_t prefixState = 0;     // 0 none, 1 after Ctrl-Q, 2 after Ctrl-K
+    uint8_t* buffer = nullptr;                    // the text block; absent when memory was short
+    uint16_t capacity = 0;                        // block size in bytes
+    uint16_t length = 0;                          // text bytes
+    uint16_t gapSize = 0;                         // always capacity - length
+    uint16_t selectionStart = 0;                  // logical offset
+    uint16_t selectionEnd = 0;                    // logical offset, exclusive
+    uint16_t cursor = 0;                          // logical offset; the gap begins here
+    ui::Point cursorPos;                          // the cursor's display column and line
+    ui::Point scrollPos;        // text column and line in the view's top-left cell
+    ui::Point extent;           // width limit (always 256) and number of lines
+    int16_t topLine = 0;        // line number of a remembered line start
+    uint16_t topPtr = 0;        // logical offset where line topLine begins
+    uint16_t undoDeleted = 0;   // deleted bytes held at the end of the gap
+    uint16_t undoInserted = 0;  // bytes before the cursor the current run inserted
+    bool valid = false;         // the block could be obtained
+    bool undoEnabled = true;    // edits keep undo information
+    bool modified = false;      // changed since loaded, saved or reset
+    bool selecting = false;     // block mode: movements extend the selection
+    bool overwrite = false;     // typing replaces the character under the cursor
+    bool autoIndent = false;    // a line break copies the indentation
+    uint8_t lockDepth = 0;      // nesting of update deferral
+    uint8_t pendingUpdates = 0; // refreshStatus | redrawLine | redrawView
+    int16_t prefixState = 0;    // 0 none, 1 after Ctrl-Q, 2 after Ctrl-K
 
     // --- overridable operations, in slot order -----------------------------
     // Turns key presses into editor commands through the key maps, in place.
@@ -278,9 +280,10 @@ private:
     // The shared part of the constructors.
     void initView(ui::ScrollBar* hScrollBar, ui::ScrollBar* vScrollBar, PositionDisplay* indicator,
                   uint16_t bufSize);
-    // Runs one editor command (500 to 522 and the clipboard/undo ones);
-    // false when `command` is none of them.
-    bool runCommand(uint16_t command);
+    // Runs one editor command (500 to 522 and the clipboard/undo ones) with
+    // the move mode for cursor movements; false when `command` is none of
+    // them.
+    bool runCommand(uint16_t command, uint8_t mode);
     // The mouse: positioning, dragging with auto-scroll, Shift and double click.
     void trackMouse(ui::Event& ev, uint8_t mode);
 };

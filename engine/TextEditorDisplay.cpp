@@ -1,0 +1,161 @@
+// Painting, scrolling, the scroll-bar exchange and the deferred updates.
+
+#include "engine/TextEditor.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+constexpr uint8_t CR = 13;
+constexpr uint8_t TAB = 9;
+
+// Entry 1 (normal text) and entry 2 (selected text) map to entries 6 and 7
+// of the owner's palette: a window's scroller colours.
+constexpr char editorPalette[] = {6, 7};
+} // namespace
+
+std::string_view TextEditor::getPalette() const {
+    return {editorPalette, sizeof editorPalette};
+}
+
+void TextEditor::flushUpdates() {
+    if (pendingUpdates == 0) return;
+    setCursor(cursorPos.x - scrollPos.x, cursorPos.y - scrollPos.y);
+    if (pendingUpdates & redrawView)
+        drawView();
+    else if (pendingUpdates & redrawLine)
+        paintRows(static_cast<int16_t>(cursorPos.y - scrollPos.y), 1, startOfLine(cursor));
+    if (horizontalBar) horizontalBar->setParams(scrollPos.x, 0, rowCells - width(), width() / 2, 1);
+    if (verticalBar) verticalBar->setParams(scrollPos.y, 0, extent.y - height(), height() - 1, 1);
+    if (positionIndicator) positionIndicator->showPosition(cursorPos, modified);
+    if (getState(ui::sfActive)) refreshCommands();
+    pendingUpdates = 0;
+}
+
+void TextEditor::draw() {
+    if (topLine != scrollPos.y) {
+        topPtr = moveByLines(topPtr, static_cast<int16_t>(scrollPos.y - topLine));
+        topLine = scrollPos.y;
+    }
+    paintRows(0, static_cast<int16_t>(height()), topPtr);
+}
+
+void TextEditor::paintRows(int16_t row, int16_t count, uint16_t p) {
+    const uint16_t colours = getColor(0x0201);
+    const int w = width();
+    // The cells of a row that the text can fill: the view's columns from the
+    // scroll column on, but never beyond the row buffer. Wider views get
+    // blanks beyond it.
+    const int sx = std::clamp<int>(scrollPos.x, 0, rowCells);
+    const int shown = std::clamp(rowCells - sx, 0, w);
+    ui::Cell cells[rowCells];
+    while (count > 0) {
+        buildRow(cells, p, sx + shown, colours);
+        writeBuf(0, row, shown, 1, cells + sx);
+        if (w > shown) writeChar(shown, row, ' ', 1, w - shown);
+        p = nextLineStart(p);
+        ++row;
+        --count;
+    }
+}
+
+void TextEditor::buildRow(ui::Cell* cells, uint16_t p, int w, uint16_t colours) const {
+    w = std::min(w, rowCells);
+    if (w <= 0) return;
+    const uint8_t normal = colours & 0xFF;
+    const uint8_t selected = colours >> 8;
+    // Four runs, each in one colour: up to the selection start, up to the
+    // cursor (both before the gap), up to the selection end and to the end
+    // of the text (both after it).
+    const uint16_t ends[4] = {selectionStart, cursor, selectionEnd, length};
+    const uint8_t attrs[4] = {normal, selected, selected, normal};
+    int column = 0;
+    uint16_t q = p;
+    // The text's last line has no CR and is padded in the normal colour.
+    uint8_t pad = normal;
+    for (int run = 0; run < 4; ++run) {
+        if (q >= ends[run]) continue;
+        const uint8_t attr = attrs[run];
+        const uint8_t* base = buffer + (run < 2 ? 0 : gapSize);
+        for (; q < ends[run]; ++q) {
+            const uint8_t b = base[q];
+            if (b == CR) {
+                pad = attr;
+                goto lineEnded;
+            }
+            if (b == TAB) {
+                // Blanks up to the next TAB stop, at least one; the stop is
+                // at most rowCells, so this never leaves the row buffer.
+                do
+                    cells[column++] = ui::Cell{' ', attr};
+                while (column & 7);
+            } else {
+                cells[column++] = ui::Cell{b, attr};
+            }
+            if (column >= w) return;
+        }
+    }
+lineEnded:
+    for (; column < w; ++column)
+        cells[column] = ui::Cell{' ', pad};
+}
+
+void TextEditor::scrollView(int x, int y) {
+    x = std::max(0, std::min(x, rowCells - width()));
+    y = std::max(0, std::min(y, extent.y - height()));
+    if (x != scrollPos.x || y != scrollPos.y) {
+        scrollPos = ui::Point(x, y);
+        requestUpdate(redrawView);
+    }
+}
+
+void TextEditor::keepCursorVisible(bool centre) {
+    const int w = width();
+    const int h = height();
+    if (centre) {
+        scrollView(cursorPos.x - w + 1, cursorPos.y - h / 2);
+    } else {
+        scrollView(std::max<int>(cursorPos.x - w + 1, std::min(scrollPos.x, cursorPos.x)),
+                   std::max<int>(cursorPos.y - h + 1, std::min(scrollPos.y, cursorPos.y)));
+    }
+}
+
+bool TextEditor::cursorOnScreen() const {
+    return scrollPos.y <= cursorPos.y && cursorPos.y < scrollPos.y + height();
+}
+
+void TextEditor::changeBounds(const ui::Rect& bounds) {
+    setBounds(bounds);
+    scrollPos.x = static_cast<int16_t>(std::max(0, std::min<int>(scrollPos.x, rowCells - width())));
+    scrollPos.y =
+        static_cast<int16_t>(std::max(0, std::min<int>(scrollPos.y, extent.y - height())));
+    requestUpdate(redrawView);
+}
+
+void TextEditor::setState(uint16_t flag, bool enable) {
+    ui::View::setState(flag, enable);
+    if (flag == ui::sfActive) {
+        // The bars and the indicator show only while the window is active.
+        for (ui::View* v :
+             {static_cast<ui::View*>(horizontalBar), static_cast<ui::View*>(verticalBar),
+              static_cast<ui::View*>(positionIndicator)}) {
+            if (!v) continue;
+            if (enable)
+                v->show();
+            else
+                v->hide();
+        }
+        refreshCommands();
+    } else if (flag == ui::sfExposed && enable) {
+        unlockUpdates();
+    }
+}
+
+void TextEditor::syncFromScrollBar(ui::ScrollBar* bar, int16_t& component, const void* source) {
+    if (!bar || source != bar || bar->value() == component) return;
+    component = static_cast<int16_t>(bar->value());
+    requestUpdate(redrawView);
+}
+
+} // namespace engine

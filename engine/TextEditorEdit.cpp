@@ -1,0 +1,266 @@
+// Editing through replaceSelection, selection and gap movement, undo, the
+// clipboard, update deferral and the editor's commands.
+
+#include "engine/TextEditor.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace engine {
+
+namespace {
+constexpr uint8_t CR = 13;
+constexpr uint8_t LF = 10;
+} // namespace
+
+bool TextEditor::replaceSelection(uint8_t* const* source, uint16_t offset, uint16_t count,
+                                  bool allowUndo, bool keepSelected) {
+    selecting = false;
+    const uint16_t d = selectionEnd - selectionStart;
+    if (d == 0 && count == 0) return true;
+
+    // The deleted bytes to hold for undo. Bytes that this run inserted itself
+    // (the last undoInserted bytes before the cursor) need not be kept.
+    uint16_t k = 0;
+    if (allowUndo) {
+        if (cursor == selectionStart)
+            k = d;
+        else
+            k = d > undoInserted ? d - undoInserted : 0;
+    }
+
+    // The held undo bytes count against the block too. The block is only
+    // ever grown here, and only when it cannot hold the result already: a
+    // resize that shrank it could move the text over bytes still to be read
+    // (undo copies its source out of this very gap).
+    const uint32_t need = uint32_t(length) + undoDeleted - d + k + count;
+    if (need > maxBufferSize || (need > capacity && !resizeBuffer(static_cast<uint16_t>(need)))) {
+        EditorDialogHook(dcNoMemory, nullptr);
+        selectionEnd = selectionStart;
+        return false;
+    }
+
+    const uint16_t ld = countCRs(buffer + physicalOffset(selectionStart), d);
+
+    if (cursor == selectionEnd) {
+        // The selection lies before the gap: keep its first k bytes just in
+        // front of the bytes already held at the end of the gap.
+        if (allowUndo) {
+            std::memmove(buffer + cursor + gapSize - undoDeleted - k, buffer + selectionStart, k);
+            undoInserted -= d - k;
+        }
+        cursor = selectionStart;
+        cursorPos.y -= ld;
+    }
+    // When the selection lies after the gap nothing moves: its bytes become
+    // the last bytes of the enlarged gap, right after the ones already held.
+
+    if (scrollPos.y > cursorPos.y)
+        scrollPos.y = static_cast<int16_t>(std::max<int>(scrollPos.y - ld, cursorPos.y));
+
+    // The source block pointer is read only now, after any resize. Undo's
+    // source lies in this block's gap and may overlap the destination.
+    if (count > 0) std::memmove(buffer + cursor, *source + offset, count);
+    const uint16_t li = countCRs(buffer + cursor, count);
+
+    length = length + count - d;
+    gapSize = capacity - length;
+    cursor += count;
+    cursorPos.y += li;
+    topLine = cursorPos.y;
+    topPtr = startOfLine(cursor);
+    cursorPos.x = columnOf(topPtr, cursor);
+
+    if (!keepSelected) selectionStart = cursor;
+    selectionEnd = cursor;
+
+    if (allowUndo) {
+        undoDeleted += k;
+        undoInserted += count;
+    }
+
+    extent.y = static_cast<int16_t>(extent.y + li - ld);
+    scrollPos.y =
+        static_cast<int16_t>(std::max(0, std::min<int>(scrollPos.y, extent.y - height())));
+
+    if (!isClipboardEditor()) modified = true;
+    resizeBuffer(length + undoDeleted);
+    requestUpdate(ld == 0 && li == 0 ? redrawLine : redrawView);
+    return true;
+}
+
+bool TextEditor::insertBytes(const uint8_t* bytes, uint16_t count, bool keepSelected) {
+    // replaceSelection reads through a block reference; a plain memory
+    // source never moves, so a local reference does.
+    uint8_t* source = const_cast<uint8_t*>(bytes);
+    return replaceSelection(&source, 0, count, undoEnabled, keepSelected);
+}
+
+bool TextEditor::insertFromEditor(TextEditor* other) {
+    return replaceSelection(&other->buffer, other->physicalOffset(other->selectionStart),
+                            other->selectionEnd - other->selectionStart, undoEnabled,
+                            isClipboardEditor());
+}
+
+void TextEditor::eraseSelection() {
+    insertBytes(nullptr, 0, false);
+}
+
+void TextEditor::deleteSpan(uint16_t start, uint16_t end, bool selectionFirst) {
+    if (selectionFirst && selectionNonEmpty()) {
+        eraseSelection();
+        return;
+    }
+    // Neither selectSpan moves the cursor, so the run of edits goes on.
+    selectSpan(cursor, end, true);
+    eraseSelection();
+    selectSpan(start, cursor, false);
+    eraseSelection();
+}
+
+void TextEditor::breakLine() {
+    const uint16_t s = startOfLine(cursor);
+    std::vector<uint8_t> indent;
+    for (uint16_t q = s; q < cursor; ++q) {
+        const uint8_t b = byteAt(q);
+        if (b != ' ' && b != '\t') break;
+        indent.push_back(b);
+    }
+    static const uint8_t lineBreak[2] = {CR, LF};
+    if (insertBytes(lineBreak, 2, false) && autoIndent)
+        insertBytes(indent.data(), static_cast<uint16_t>(indent.size()), false);
+}
+
+void TextEditor::selectSpan(uint16_t newStart, uint16_t newEnd, bool cursorAtStart) {
+    const uint16_t p = cursorAtStart ? newStart : newEnd;
+    uint8_t kind = refreshStatus;
+    if ((newStart != selectionStart || newEnd != selectionEnd) &&
+        (newStart != newEnd || selectionStart != selectionEnd))
+        kind = redrawView;
+
+    if (p != cursor) {
+        if (p > cursor) {
+            const uint16_t n = p - cursor;
+            uint8_t* after = buffer + cursor + gapSize;
+            cursorPos.y += countCRs(after, n);
+            std::memmove(buffer + cursor, after, n);
+        } else {
+            const uint16_t n = cursor - p;
+            cursorPos.y -= countCRs(buffer + p, n);
+            std::memmove(buffer + p + gapSize, buffer + p, n);
+        }
+        cursor = p;
+        topLine = cursorPos.y;
+        topPtr = startOfLine(p);
+        cursorPos.x = columnOf(topPtr, p);
+        // Moving the gap overwrites what it held: the run of edits ends.
+        undoDeleted = 0;
+        undoInserted = 0;
+        resizeBuffer(length);
+    }
+    selectionStart = newStart;
+    selectionEnd = newEnd;
+    requestUpdate(kind);
+}
+
+void TextEditor::moveCursor(uint16_t p, uint8_t mode) {
+    uint16_t anchor = p;
+    if (mode & extendMode) anchor = cursor == selectionStart ? selectionEnd : selectionStart;
+    if (p < anchor) {
+        if (mode & lineMode) {
+            p = prevLineStart(nextLineStart(p));
+            anchor = nextLineStart(prevLineStart(anchor));
+        }
+        selectSpan(p, anchor, true);
+    } else {
+        if (mode & lineMode) {
+            p = nextLineStart(p);
+            anchor = prevLineStart(nextLineStart(anchor));
+        }
+        selectSpan(anchor, p, false);
+    }
+}
+
+void TextEditor::undoLastEdit() {
+    if (undoDeleted == 0 && undoInserted == 0) return;
+    selectionStart = cursor - undoInserted;
+    selectionEnd = cursor;
+    const uint16_t n = undoDeleted;
+    undoDeleted = 0;
+    undoInserted = 0;
+    // The held bytes are read from this block's own gap; replaceSelection
+    // grows the block only by moving the text after the gap, so they stay
+    // at this offset.
+    replaceSelection(&buffer, cursor + gapSize - n, n, false, true);
+}
+
+// --- the clipboard ---------------------------------------------------------------
+
+bool TextEditor::copyToClipboard() {
+    if (!clipboardEditor || clipboardEditor == this) return false;
+    const bool ok = clipboardEditor->insertFromEditor(this);
+    selecting = false;
+    requestUpdate(refreshStatus);
+    return ok;
+}
+
+void TextEditor::cutToClipboard() {
+    if (copyToClipboard()) eraseSelection();
+}
+
+void TextEditor::pasteFromClipboard() {
+    if (clipboardEditor && clipboardEditor != this) insertFromEditor(clipboardEditor);
+}
+
+// --- small operations -------------------------------------------------------------
+
+void TextEditor::dropSelection() {
+    selecting = false;
+    selectSpan(cursor, cursor, false);
+}
+
+void TextEditor::beginBlock() {
+    dropSelection();
+    selecting = true;
+}
+
+void TextEditor::toggleOverwrite() {
+    overwrite = !overwrite;
+    setState(ui::sfCursorIns, !getState(ui::sfCursorIns));
+}
+
+// --- update deferral and commands ----------------------------------------------------
+
+void TextEditor::lockUpdates() {
+    ++lockDepth;
+}
+
+void TextEditor::unlockUpdates() {
+    if (lockDepth == 0) return;
+    if (--lockDepth == 0) flushUpdates();
+}
+
+void TextEditor::requestUpdate(uint8_t bits) {
+    pendingUpdates |= bits;
+    if (lockDepth == 0) flushUpdates();
+}
+
+void TextEditor::setCommandEnabled(uint16_t command, bool on) {
+    ui::View::setCommandEnabled(command, on && getState(ui::sfActive));
+}
+
+void TextEditor::refreshCommands() {
+    setCommandEnabled(ui::cmdUndo, undoDeleted != 0 || undoInserted != 0);
+    if (!isClipboardEditor()) {
+        setCommandEnabled(ui::cmdCut, selectionNonEmpty());
+        setCommandEnabled(ui::cmdCopy, selectionNonEmpty());
+        setCommandEnabled(ui::cmdPaste, clipboardEditor && clipboardEditor->selectionNonEmpty());
+    }
+    setCommandEnabled(ui::cmdClear, selectionNonEmpty());
+    setCommandEnabled(ui::cmdFind, true);
+    setCommandEnabled(ui::cmdReplace, true);
+    setCommandEnabled(ui::cmdFindNext, true);
+}
+
+} // namespace engine

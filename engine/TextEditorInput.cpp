@@ -1,0 +1,257 @@
+// Keys, commands, the mouse and the wheel.
+
+#include "engine/TextEditor.h"
+
+#include "platform/host/BiosDataArea.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+
+// Whether a Shift key is held, from the keyboard flags byte (bits 0 and 1).
+bool shiftHeld() {
+    return (host::biosData().keyboardFlags() & ui::kbShift) != 0;
+}
+
+// The wheel scrolls this many lines per notch.
+constexpr int wheelLines = 3;
+
+} // namespace
+
+void TextEditor::translateKey(ui::Event& ev) {
+    if (ev.what != ui::evKeyDown) return;
+    // With NumLock off, Shift turns the keypad's cursor keys into digits;
+    // clearing the character makes them cursor keys again, and Shift then
+    // extends the selection.
+    const uint8_t scan = ev.keyDown.scanCode();
+    if (shiftHeld() && scan >= 0x47 && scan <= 0x51) ev.keyDown.keyCode &= 0xFF00;
+
+    uint16_t key = ev.keyDown.keyCode;
+    if (prefixState != 0) {
+        // After a prefix the letter counts with or without Ctrl, in either case.
+        uint8_t ch = key & 0xFF;
+        if (ch >= 1 && ch <= 26) ch += 0x40;
+        if (ch >= 0x61 && ch <= 0x7A) ch -= 0x20;
+        key = static_cast<uint16_t>((key & 0xFF00) | ch);
+    }
+    const int16_t state = (prefixState >= 0 && prefixState <= 2) ? prefixState : 0;
+    const uint16_t command = scanKeyMap(mapsByKeyState[state], key);
+    prefixState = 0;
+    if (command == 0) return;
+    if ((command >> 8) == 0xFF) {
+        prefixState = command & 0xFF;
+        clearEvent(ev);
+    } else {
+        ev.what = ui::evCommand;
+        ev.message.command = command;
+        ev.message.info = nullptr;
+    }
+}
+
+void TextEditor::handleEvent(ui::Event& ev) {
+    ui::View::handleEvent(ev);
+    translateKey(ev);
+    // Whether the cursor's line was off the screen before this event: then
+    // the action brings it to the middle row.
+    const bool centre = !cursorOnScreen();
+    uint8_t mode = (selecting || shiftHeld()) ? extendMode : 0;
+
+    switch (ev.what) {
+    case ui::evMouseDown:
+        if (ev.mouse.doubleClick) mode |= lineMode;
+        trackMouse(ev, mode);
+        clearEvent(ev);
+        break;
+    case ui::evMouseWheel:
+        // The wheel scrolls the text; the cursor stays where it is.
+        lockUpdates();
+        scrollView(scrollPos.x, scrollPos.y + wheelLines * ev.mouse.wheel);
+        unlockUpdates();
+        clearEvent(ev);
+        break;
+    case ui::evKeyDown: {
+        const uint8_t ch = ev.keyDown.charCode();
+        if (ch != 9 && ch < 32) break; // left for the window and the application
+        lockUpdates();
+        // Overwriting replaces the character under the cursor, never a line
+        // break and never when there is a selection.
+        if (overwrite && !selectionNonEmpty() && endOfLine(cursor) != cursor)
+            selectionEnd = stepForward(cursor);
+        insertBytes(&ch, 1, false);
+        keepCursorVisible(centre);
+        unlockUpdates();
+        clearEvent(ev);
+        break;
+    }
+    case ui::evCommand:
+        switch (ev.message.command) {
+        case ui::cmdFind:
+            find();
+            clearEvent(ev);
+            break;
+        case ui::cmdReplace:
+            replace();
+            clearEvent(ev);
+            break;
+        case ui::cmdFindNext:
+            searchAndReplace();
+            clearEvent(ev);
+            break;
+        default:
+            lockUpdates();
+            if (runCommand(ev.message.command, mode)) {
+                keepCursorVisible(centre);
+                unlockUpdates();
+                clearEvent(ev);
+            } else {
+                unlockUpdates();
+            }
+            break;
+        }
+        break;
+    case ui::evBroadcast:
+        if (ev.message.command == ui::cmdScrollBarMoved && ev.message.info &&
+            (ev.message.info == horizontalBar || ev.message.info == verticalBar)) {
+            const void* source = ev.message.info;
+            syncFromScrollBar(horizontalBar, scrollPos.x, source);
+            syncFromScrollBar(verticalBar, scrollPos.y, source);
+            clearEvent(ev);
+        }
+        break;
+    case ui::evNothing:
+        break;
+    default:
+        clearEvent(ev);
+        break;
+    }
+}
+
+bool TextEditor::runCommand(uint16_t command, uint8_t mode) {
+    const uint16_t p = cursor;
+    const int h = height();
+    switch (command) {
+    case ui::cmdCut:
+        cutToClipboard();
+        break;
+    case ui::cmdCopy:
+        copyToClipboard();
+        break;
+    case ui::cmdPaste:
+        pasteFromClipboard();
+        break;
+    case ui::cmdUndo:
+        undoLastEdit();
+        break;
+    case ui::cmdClear:
+        eraseSelection();
+        break;
+    case cmdLeft:
+        moveCursor(stepBack(p), mode);
+        break;
+    case cmdRight:
+        moveCursor(stepForward(p), mode);
+        break;
+    case cmdWordBack:
+        moveCursor(prevWordStart(p), mode);
+        break;
+    case cmdWordForward:
+        moveCursor(nextWordStart(p), mode);
+        break;
+    case cmdHome:
+        moveCursor(startOfLine(p), mode);
+        break;
+    case cmdEnd:
+        moveCursor(endOfLine(p), mode);
+        break;
+    case cmdUp:
+        moveCursor(moveByLines(p, -1), mode);
+        break;
+    case cmdDown:
+        moveCursor(moveByLines(p, 1), mode);
+        break;
+    case cmdPageBack:
+        moveCursor(moveByLines(p, static_cast<int16_t>(-(h - 1))), mode);
+        break;
+    case cmdPageForward:
+        moveCursor(moveByLines(p, static_cast<int16_t>(h - 1)), mode);
+        break;
+    case cmdTop:
+        moveCursor(0, mode);
+        break;
+    case cmdBottom:
+        moveCursor(length, mode);
+        break;
+    case cmdBreakLine:
+        breakLine();
+        break;
+    case cmdDeleteBack:
+        deleteSpan(stepBack(p), p, true);
+        break;
+    case cmdDeleteForward:
+        deleteSpan(p, stepForward(p), true);
+        break;
+    case cmdDeleteWord:
+        deleteSpan(p, nextWordStart(p), false);
+        break;
+    case cmdDeleteToLineStart:
+        deleteSpan(startOfLine(p), p, false);
+        break;
+    case cmdDeleteToLineEnd:
+        deleteSpan(p, endOfLine(p), false);
+        break;
+    case cmdDeleteLine:
+        deleteSpan(startOfLine(p), nextLineStart(p), false);
+        break;
+    case cmdToggleOverwrite:
+        toggleOverwrite();
+        break;
+    case cmdBeginBlock:
+        beginBlock();
+        break;
+    case cmdHideBlock:
+        dropSelection();
+        break;
+    case cmdToggleIndent:
+        autoIndent = !autoIndent;
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+void TextEditor::trackMouse(ui::Event& ev, uint8_t mode) {
+    do {
+        lockUpdates();
+        if (ev.what == ui::evMouseAuto) {
+            // Held beyond an edge: scroll one step that way per auto-repeat.
+            const ui::Point m = makeLocal(ev.mouse.where);
+            int x = scrollPos.x;
+            int y = scrollPos.y;
+            if (m.x < 0)
+                --x;
+            else if (m.x >= width())
+                ++x;
+            if (m.y < 0)
+                --y;
+            else if (m.y >= height())
+                ++y;
+            scrollView(x, y);
+        }
+        moveCursor(offsetAtPoint(ev.mouse.where), mode);
+        mode |= extendMode;
+        unlockUpdates();
+    } while (mouseEvent(ev, ui::evMouseMove | ui::evMouseAuto));
+}
+
+uint16_t TextEditor::offsetAtPoint(ui::Point where) {
+    const ui::Point m = makeLocal(where);
+    const int x = std::max(0, std::min<int>(m.x, width() - 1));
+    const int y = std::max(0, std::min<int>(m.y, height() - 1));
+    return offsetAtColumn(moveByLines(topPtr, static_cast<int16_t>(y + scrollPos.y - topLine)),
+                          static_cast<int16_t>(x + scrollPos.x));
+}
+
+} // namespace engine
