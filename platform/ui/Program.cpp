@@ -1,6 +1,7 @@
 #include "Program.h"
 
 #include "Commands.h"
+#include "KeyNormalize.h"
 #include "Keys.h"
 #include "Palette.h"
 #include "platform/host/BiosDataArea.h"
@@ -81,6 +82,7 @@ void Program::getEvent(Event& ev) {
             return;
         }
     }
+    if (ev.what == evKeyDown) normalizeKey(ev);
     if (ev.what & (evKeyDown | evMouse)) host::biosData().setKeyboardFlags(ev.modifiers);
 }
 
