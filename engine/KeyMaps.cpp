@@ -12,74 +12,73 @@ constexpr uint16_t prefix(int16_t state) {
 }
 } // namespace
 
+// clang-format off
 const uint16_t baseKeyMap[1 + 2 * 37] = {
-    37,          0x0001,
-    cmdWordBack,                      // Ctrl-A
-    0x0003,      cmdPageForward,      // Ctrl-C
-    0x0004,      cmdRight,            // Ctrl-D
-    0x0005,      cmdUp,               // Ctrl-E
-    0x0006,      cmdWordForward,      // Ctrl-F
-    0x0007,      cmdDeleteForward,    // Ctrl-G
-    0x0008,      cmdDeleteBack,       // Ctrl-H, Backspace
-    0x000B,      prefix(prefixCtrlK), // Ctrl-K
-    0x000C,      ui::cmdFindNext,     // Ctrl-L
-    0x000D,      cmdBreakLine,        // Ctrl-M, Enter
-    0x000F,      cmdToggleIndent,     // Ctrl-O
-    0x0011,      prefix(prefixCtrlQ), // Ctrl-Q
-    0x0012,      cmdPageBack,         // Ctrl-R
-    0x0013,      cmdLeft,             // Ctrl-S
-    0x0014,      cmdDeleteWord,       // Ctrl-T
-    0x0015,      ui::cmdUndo,         // Ctrl-U
-    0x0016,      cmdToggleOverwrite,  // Ctrl-V
-    0x0018,      cmdDown,             // Ctrl-X
-    0x0019,      cmdDeleteLine,       // Ctrl-Y
-    0x4B00,      cmdLeft,             // Left
-    0x4D00,      cmdRight,            // Right
-    0x7300,      cmdWordBack,         // Ctrl-Left
-    0x7400,      cmdWordForward,      // Ctrl-Right
-    0x4700,      cmdHome,             // Home
-    0x4F00,      cmdEnd,              // End
-    0x4800,      cmdUp,               // Up
-    0x5000,      cmdDown,             // Down
-    0x4900,      cmdPageBack,         // PgUp
-    0x5100,      cmdPageForward,      // PgDn
-    0x8400,      cmdTop,              // Ctrl-PgUp
-    0x7600,      cmdBottom,           // Ctrl-PgDn
-    0x5200,      cmdToggleOverwrite,  // Ins
-    0x5300,      cmdDeleteForward,    // Del
-    0x0500,      ui::cmdPaste,        // Shift-Ins
-    0x0700,      ui::cmdCut,          // Shift-Del
-    0x0400,      ui::cmdCopy,         // Ctrl-Ins
-    0x0600,      ui::cmdClear,        // Ctrl-Del
+    37,
+    0x0001, cmdWordBack,           // Ctrl-A
+    0x0003, cmdPageForward,        // Ctrl-C
+    0x0004, cmdRight,              // Ctrl-D
+    0x0005, cmdUp,                 // Ctrl-E
+    0x0006, cmdWordForward,        // Ctrl-F
+    0x0007, cmdDeleteForward,      // Ctrl-G
+    0x0008, cmdDeleteBack,         // Ctrl-H, Backspace
+    0x000B, prefix(prefixCtrlK),   // Ctrl-K
+    0x000C, ui::cmdFindNext,       // Ctrl-L
+    0x000D, cmdBreakLine,          // Ctrl-M, Enter
+    0x000F, cmdToggleIndent,       // Ctrl-O
+    0x0011, prefix(prefixCtrlQ),   // Ctrl-Q
+    0x0012, cmdPageBack,           // Ctrl-R
+    0x0013, cmdLeft,               // Ctrl-S
+    0x0014, cmdDeleteWord,         // Ctrl-T
+    0x0015, ui::cmdUndo,           // Ctrl-U
+    0x0016, cmdToggleOverwrite,    // Ctrl-V
+    0x0018, cmdDown,               // Ctrl-X
+    0x0019, cmdDeleteLine,         // Ctrl-Y
+    0x4B00, cmdLeft,               // Left
+    0x4D00, cmdRight,              // Right
+    0x7300, cmdWordBack,           // Ctrl-Left
+    0x7400, cmdWordForward,        // Ctrl-Right
+    0x4700, cmdHome,               // Home
+    0x4F00, cmdEnd,                // End
+    0x4800, cmdUp,                 // Up
+    0x5000, cmdDown,               // Down
+    0x4900, cmdPageBack,           // PgUp
+    0x5100, cmdPageForward,        // PgDn
+    0x8400, cmdTop,                // Ctrl-PgUp
+    0x7600, cmdBottom,             // Ctrl-PgDn
+    0x5200, cmdToggleOverwrite,    // Ins
+    0x5300, cmdDeleteForward,      // Del
+    0x0500, ui::cmdPaste,          // Shift-Ins
+    0x0700, ui::cmdCut,            // Shift-Del
+    0x0400, ui::cmdCopy,           // Ctrl-Ins
+    0x0600, ui::cmdClear,          // Ctrl-Del
 };
+// clang-format on
 
+// clang-format off
 const uint16_t ctrlQKeyMap[1 + 2 * 8] = {
     8,
-    0x0041,
-    ui::cmdReplace, // A
-    0x0043,
-    cmdBottom, // C
-    0x0044,
-    cmdEnd, // D
-    0x0046,
-    ui::cmdFind, // F
-    0x0048,
-    cmdDeleteToLineStart, // H
-    0x0052,
-    cmdTop, // R
-    0x0053,
-    cmdHome, // S
-    0x0059,
-    cmdDeleteToLineEnd, // Y
+    0x0041, ui::cmdReplace,        // A
+    0x0043, cmdBottom,             // C
+    0x0044, cmdEnd,                // D
+    0x0046, ui::cmdFind,           // F
+    0x0048, cmdDeleteToLineStart,  // H
+    0x0052, cmdTop,                // R
+    0x0053, cmdHome,               // S
+    0x0059, cmdDeleteToLineEnd,    // Y
 };
+// clang-format on
 
+// clang-format off
 const uint16_t ctrlKKeyMap[1 + 2 * 5] = {
-    5,      0x0042,       cmdBeginBlock, // B
-    0x0043, ui::cmdPaste,                // C
-    0x0048, cmdHideBlock,                // H
-    0x004B, ui::cmdCopy,                 // K
-    0x0059, ui::cmdCut,                  // Y
+    5,
+    0x0042, cmdBeginBlock,         // B
+    0x0043, ui::cmdPaste,          // C
+    0x0048, cmdHideBlock,          // H
+    0x004B, ui::cmdCopy,           // K
+    0x0059, ui::cmdCut,            // Y
 };
+// clang-format on
 
 const uint16_t* const mapsByKeyState[3] = {baseKeyMap, ctrlQKeyMap, ctrlKKeyMap};
 

@@ -230,8 +230,10 @@ uint16_t TextEditor::offsetAtColumn(uint16_t p, int16_t c) const {
         ++column;
         ++p;
     }
-    // A column inside a TAB's blanks belongs to the TAB.
-    if (column > c) --p;
+    // A column inside a TAB's blanks belongs to the TAB. A column of 0 or
+    // less never entered the loop and leaves p as it was (stepping back
+    // from it could leave the text).
+    if (c > 0 && column > c) --p;
     return p;
 }
 

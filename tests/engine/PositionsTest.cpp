@@ -1,0 +1,220 @@
+// The position arithmetic: line starts and ends, character, word and line
+// steps, display columns, and all of it with the gap at every offset.
+
+#include "EditorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace enginetest;
+using engine::TextEditor;
+
+namespace {
+
+// Moves the gap to `p` without selecting anything.
+void putGapAt(TextEditor& ed, uint16_t p) {
+    ed.selectSpan(p, p, false);
+}
+
+enum class Op {
+    StartOfLine,
+    EndOfLine,
+    StepForward,
+    StepBack,
+    NextLineStart,
+    PrevLineStart,
+    NextWordStart,
+    PrevWordStart
+};
+
+uint16_t apply(const TextEditor& ed, Op op, uint16_t p) {
+    switch (op) {
+    case Op::StartOfLine:
+        return ed.startOfLine(p);
+    case Op::EndOfLine:
+        return ed.endOfLine(p);
+    case Op::StepForward:
+        return ed.stepForward(p);
+    case Op::StepBack:
+        return ed.stepBack(p);
+    case Op::NextLineStart:
+        return ed.nextLineStart(p);
+    case Op::PrevLineStart:
+        return ed.prevLineStart(p);
+    case Op::NextWordStart:
+        return ed.nextWordStart(p);
+    case Op::PrevWordStart:
+        return ed.prevWordStart(p);
+    }
+    return 0;
+}
+
+struct PositionCase {
+    const char* name;
+    std::string text;
+    Op op;
+    uint16_t from;
+    uint16_t expected;
+};
+
+const PositionCase positionCases[] = {
+    {"empty start of line", "", Op::StartOfLine, 0, 0},
+    {"empty end of line", "", Op::EndOfLine, 0, 0},
+    {"empty step forward", "", Op::StepForward, 0, 0},
+    {"empty step back", "", Op::StepBack, 0, 0},
+    {"crlf step forward over the pair", "ab\r\ncd", Op::StepForward, 2, 4},
+    {"crlf step back over the pair", "ab\r\ncd", Op::StepBack, 4, 2},
+    {"crlf end of line is the CR", "ab\r\ncd", Op::EndOfLine, 0, 2},
+    {"end of line at a CR is the CR", "ab\r\ncd", Op::EndOfLine, 2, 2},
+    {"crlf start of line after the LF", "ab\r\ncd", Op::StartOfLine, 5, 4},
+    {"crlf next line start", "ab\r\ncd", Op::NextLineStart, 1, 4},
+    {"crlf prev line start", "ab\r\ncd", Op::PrevLineStart, 4, 0},
+    {"last line end is the length", "ab\r\ncd", Op::EndOfLine, 4, 6},
+    {"next line start on last line", "ab\r\ncd", Op::NextLineStart, 5, 6},
+    {"step forward at the end stays", "ab", Op::StepForward, 2, 2},
+    {"step forward onto the end", "a\r", Op::StepForward, 1, 2},
+    {"step back from 1", "\r\n", Op::StepBack, 1, 0},
+    {"lone CR step forward one byte", "a\rb", Op::StepForward, 1, 2},
+    {"lone CR ends a line", "a\rb", Op::StartOfLine, 3, 2},
+    {"lone CR next line start", "a\rb", Op::NextLineStart, 0, 2},
+    {"lone LF is ordinary: start", "a\nb", Op::StartOfLine, 3, 0},
+    {"lone LF is ordinary: end", "a\nb", Op::EndOfLine, 0, 3},
+    {"lone LF step back one byte", "a\nb", Op::StepBack, 2, 1},
+    {"LF CR: the CR ends the line", "a\n\rb", Op::EndOfLine, 0, 2},
+    {"start of line just after CR LF", "x\r\n", Op::StartOfLine, 3, 3},
+    {"start of line between CR and LF", "x\r\ny", Op::StartOfLine, 2, 3},
+    {"word forward from inside a word", "foo, bar", Op::NextWordStart, 0, 5},
+    {"word forward from the comma", "foo, bar", Op::NextWordStart, 3, 5},
+    {"word forward at the last word", "foo, bar", Op::NextWordStart, 6, 8},
+    {"word back from inside bar", "foo, bar", Op::PrevWordStart, 6, 5},
+    {"word back from the start of bar", "foo, bar", Op::PrevWordStart, 5, 0},
+    {"word back at 0", "foo", Op::PrevWordStart, 0, 0},
+    {"word step stops at byte 0x84",
+     "ab\x84"
+     "cd",
+     Op::NextWordStart, 0, 3},
+    {"underscore and digits are word chars", "a_1 b", Op::NextWordStart, 0, 4},
+    {"word forward over CR LF", "ab\r\n\r\ncd", Op::NextWordStart, 0, 6},
+    {"word back over CR LF", "ab\r\n\r\ncd", Op::PrevWordStart, 6, 0},
+};
+
+class PositionTable : public ::testing::TestWithParam<PositionCase> {};
+
+TEST_P(PositionTable, HoldsWithTheGapAnywhere) {
+    const PositionCase& c = GetParam();
+    PolicyEditor ed;
+    setText(ed, c.text);
+    for (uint16_t gap = 0; gap <= c.text.size(); ++gap) {
+        putGapAt(ed, gap);
+        EXPECT_EQ(apply(ed, c.op, c.from), c.expected) << "gap at " << gap;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, PositionTable, ::testing::ValuesIn(positionCases),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             for (char& ch : n)
+                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
+
+struct ColumnCase {
+    const char* name;
+    std::string line;
+    uint16_t offset;
+    int16_t column;
+};
+
+// columnOf(0, offset) == column, and offsetAtColumn(0, column) == offset.
+const ColumnCase columnCases[] = {
+    {"plain", "abc", 2, 2},
+    {"tab at 1 ends at 8", "a\tb", 2, 8},
+    {"tab at 8 ends at 16", "abcdefgh\tx", 9, 16},
+    {"two tabs", "\t\tx", 2, 16},
+    {"tab at 7 takes one column", "abcdefg\tx", 8, 8},
+    {"LF takes one column", "a\nb", 2, 2},
+};
+
+TEST(Columns, ColumnOfAndOffsetAtColumnAgree) {
+    for (const ColumnCase& c : columnCases) {
+        PolicyEditor ed;
+        setText(ed, c.line);
+        EXPECT_EQ(ed.columnOf(0, c.offset), c.column) << c.name;
+        EXPECT_EQ(ed.offsetAtColumn(0, c.column), c.offset) << c.name;
+    }
+}
+
+TEST(Columns, OffsetAtColumnInsideATabOrBeyondTheLine) {
+    PolicyEditor ed;
+    setText(ed, "a\tb\r\nxy");
+    EXPECT_EQ(ed.offsetAtColumn(0, 5), 1) << "inside the TAB's blanks";
+    EXPECT_EQ(ed.offsetAtColumn(0, 7), 1);
+    EXPECT_EQ(ed.offsetAtColumn(0, 100), 3) << "beyond the line: its CR";
+    EXPECT_EQ(ed.offsetAtColumn(5, 100), 7) << "beyond the last line: the length";
+    EXPECT_EQ(ed.offsetAtColumn(0, 0), 0);
+    EXPECT_EQ(ed.offsetAtColumn(2, -3), 2) << "a negative column leaves p";
+}
+
+struct LinesCase {
+    const char* name;
+    uint16_t from;
+    int16_t lines;
+    uint16_t expected;
+};
+
+// Lines: "0123456789" CR LF "abc" CR LF TAB "x" CR LF "long line here"
+const std::string linesText = "0123456789\r\nabc\r\n\tx\r\nlong line here";
+const LinesCase linesCases[] = {
+    {"up on line 0 gives 0 even at column 7", 7, -1, 0},
+    {"up many lines from line 2 gives 0", 18, -5, 0},
+    {"down clamps to a short line's end", 10, 1, 15},
+    {"down keeps the column", 2, 1, 14},
+    {"down on the last line gives length", 25, 1, 35},
+    {"down past the end gives length", 0, 10, 35},
+    {"column inside a TAB lands on the TAB", 3, 2, 17},
+    {"down from after the TAB keeps column 9", 19, 1, 30},
+    {"zero lines stays", 13, 0, 13},
+    {"up one from the middle of line 1", 14, -1, 2},
+};
+
+TEST(MoveByLines, TargetsAndBothEnds) {
+    PolicyEditor ed;
+    setText(ed, linesText);
+    for (const LinesCase& c : linesCases) {
+        for (uint16_t gap : {uint16_t(0), uint16_t(12), uint16_t(35)}) {
+            putGapAt(ed, gap);
+            EXPECT_EQ(ed.moveByLines(c.from, c.lines), c.expected) << c.name << ", gap " << gap;
+        }
+    }
+}
+
+TEST(ResetText, CountsLinesAndClearsTheState) {
+    PolicyEditor ed;
+    ed.modified = true;
+    setText(ed, "a\rb\r\nc\rd\n");
+    EXPECT_EQ(ed.extent.y, 4);
+    EXPECT_EQ(ed.extent.x, 256);
+    EXPECT_FALSE(ed.modified);
+    EXPECT_EQ(ed.cursor, 0);
+    EXPECT_EQ(ed.gapSize, ed.capacity - ed.length);
+    EXPECT_EQ(textOf(ed), "a\rb\r\nc\rd\n");
+}
+
+TEST(CursorPos, FollowsGapMovesOverLinesAndTabs) {
+    PolicyEditor ed;
+    setText(ed, "ab\r\n\tc\rxy");
+    struct {
+        uint16_t p;
+        int16_t col, line;
+    } expect[] = {{0, 0, 0}, {2, 2, 0}, {4, 0, 1}, {5, 8, 1},
+                  {6, 9, 1}, {7, 0, 2}, {9, 2, 2}, {3, 0, 1}};
+    for (auto e : expect) {
+        putGapAt(ed, e.p);
+        EXPECT_EQ(ed.cursorPos, ui::Point(e.col, e.line)) << "at " << e.p;
+        EXPECT_EQ(ed.topLine, e.line);
+        EXPECT_EQ(ed.topPtr, ed.startOfLine(e.p));
+    }
+}
+
+} // namespace
