@@ -39,7 +39,9 @@ uint16_t runBox(const Rect& r, bool centred, std::string_view text, uint16_t opt
     int count = 0;
     for (const ButtonKind& k : buttonKinds)
         if (options & k.flag) ++count;
-    int x = (w - (count * (buttonWidth + buttonGap) - buttonGap)) / 2;
+    // Rounded down, also when the buttons are wider than the box.
+    int span = w - (count * (buttonWidth + buttonGap) - buttonGap);
+    int x = span >= 0 ? span / 2 : -((1 - span) / 2);
     bool first = true;
     for (const ButtonKind& k : buttonKinds) {
         if (!(options & k.flag)) continue;
