@@ -1,0 +1,354 @@
+// Painting and scrolling through the virtual screen: TAB expansion, the
+// selection colours, the 256-column limit (also on views wider than that),
+// scroll limits, the scroll-bar exchange and the deferred updates.
+
+#include "EditorTestSupport.h"
+
+#include "platform/ui/Palette.h"
+#include "platform/ui/Program.h"
+#include "platform/ui/ScriptedBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace enginetest;
+using engine::TextEditor;
+
+namespace {
+
+constexpr uint8_t normalAttr = 0x1E;   // a blue window's scroller text
+constexpr uint8_t selectedAttr = 0x71; // and its selected text
+
+// Stands in for the editor window: a group with a blue window's palette.
+class WindowStandIn : public ui::Group {
+public:
+    using ui::Group::Group;
+    std::string_view getPalette() const override { return ui::blueWindowPalette(); }
+};
+
+// Counts full repaints.
+class CountingEditor : public PolicyEditor {
+public:
+    using PolicyEditor::PolicyEditor;
+    void draw() override {
+        ++draws;
+        PolicyEditor::draw();
+    }
+    int draws = 0;
+};
+
+// Records what the editor shows.
+class FakeIndicator : public engine::PositionDisplay {
+public:
+    FakeIndicator() : engine::PositionDisplay(ui::Rect(0, 0, 1, 1)) {}
+    void showPosition(ui::Point pos, bool mod) override {
+        last = pos;
+        lastModified = mod;
+        ++calls;
+    }
+    ui::Point last;
+    bool lastModified = false;
+    int calls = 0;
+};
+
+struct Screen : ::testing::Test {
+    ui::ScriptedBackend screen{40, 8};
+    ui::Program program{screen};
+    WindowStandIn* window = nullptr;
+
+    // An editor of w x h cells at the screen's top-left corner.
+    template <class Editor = CountingEditor>
+    Editor* makeEditor(int w, int h, ui::ScrollBar* hb = nullptr, ui::ScrollBar* vb = nullptr,
+                       engine::PositionDisplay* ind = nullptr) {
+        if (w > screen.screenSize().x) {
+            screen.resize(w, screen.screenSize().y);
+            program.setScreenSize(w, screen.screenSize().y);
+        }
+        window = new WindowStandIn(ui::Rect(0, 0, w + 1, h + 1));
+        program.insert(window);
+        auto* ed = new Editor(ui::Rect(0, 0, w, h), hb, vb, ind);
+        window->insert(ed);
+        if (hb) window->insert(hb);
+        if (vb) window->insert(vb);
+        return ed;
+    }
+    void show() {
+        program.updateCursor();
+        screen.flush(program.frame());
+    }
+    // The characters of the top-left w x h cells.
+    std::vector<std::string> text(int w, int h) {
+        show();
+        return screen.text(ui::Rect(0, 0, w, h));
+    }
+    // The colours of a row: '.' normal text, '#' selected text, '?' others.
+    std::string colours(int y, int w) {
+        show();
+        std::string s;
+        for (int x = 0; x < w; ++x) {
+            uint8_t a = screen.attrAt(x, y);
+            s += a == normalAttr ? '.' : a == selectedAttr ? '#' : '?';
+        }
+        return s;
+    }
+};
+
+TEST_F(Screen, TabsExpandToEveryEighthColumn) {
+    auto* ed = makeEditor(20, 4);
+    setText(*ed, "a\tb\r\n\tx\r\nabcdefgh\tz\r\nab\ncd");
+    EXPECT_EQ(text(20, 4), (std::vector<std::string>{
+                               "a       b           ",
+                               "        x           ",
+                               "abcdefgh        z   ",
+                               "ab\ncd               ",
+                           }));
+}
+
+TEST_F(Screen, SelectionColoursWholeLinesToTheRightEdge) {
+    auto* ed = makeEditor(12, 4);
+    setText(*ed, "one\r\ntwo\r\nthree");
+    ed->selectSpan(5, 15, false); // "two" CR LF "three": to the end of the text
+    EXPECT_EQ(colours(0, 12), "............");
+    EXPECT_EQ(colours(1, 12), "############") << "a selected CR colours the rest of the row";
+    EXPECT_EQ(colours(2, 12), "#####.......") << "the last line has no CR: padded normal";
+    EXPECT_EQ(colours(3, 12), "............") << "rows below the text are blank and normal";
+    EXPECT_EQ(text(12, 4)[3], "            ");
+}
+
+TEST_F(Screen, ATabInsideTheSelectionShowsSelectedBlanks) {
+    auto* ed = makeEditor(20, 1);
+    setText(*ed, "ab\tcd");
+    ed->selectSpan(1, 4, true);
+    EXPECT_EQ(text(20, 1)[0], "ab      cd          ");
+    EXPECT_EQ(colours(0, 20), ".########...........");
+}
+
+TEST_F(Screen, AScrolledViewShowsColumnsUpTo255Only) {
+    auto* ed = makeEditor(10, 2);
+    std::string longLine;
+    for (int i = 0; i < 300; ++i)
+        longLine += static_cast<char>('0' + i % 10);
+    setText(*ed, longLine + "\r\nshort");
+    ed->scrollView(1000, 0);
+    EXPECT_EQ(ed->scrollPos.x, 246) << "stops at 256 - width";
+    EXPECT_EQ(text(10, 2), (std::vector<std::string>{"6789012345", "          "}));
+    // The cursor may stand beyond column 255; it is then not shown.
+    ed->moveCursor(280, 0);
+    EXPECT_EQ(ed->cursorPos.x, 280);
+    ed->keepCursorVisible(false);
+    EXPECT_EQ(ed->scrollPos.x, 246);
+}
+
+TEST_F(Screen, AViewWiderThanTheRowBufferIsBlankBeyondColumn255) {
+    auto* ed = makeEditor(300, 2);
+    ui::ScrollBar bar(ui::Rect(0, 0, 300, 1));
+    ed->horizontalBar = &bar;
+    std::string longLine(299, 'x');
+    longLine[255] = 'L';
+    setText(*ed, longLine + "\r\n\t\t");
+    ed->selectSpan(0, ed->length, false);
+    ed->scrollView(40, 0);
+    EXPECT_EQ(ed->scrollPos.x, 0) << "256 - width is negative: no horizontal scrolling";
+    ed->keepCursorVisible(true);
+    EXPECT_EQ(ed->scrollPos.x, 0);
+    const std::vector<std::string> rows = text(300, 2);
+    EXPECT_EQ(rows[0].substr(250, 10), "xxxxxL    ");
+    EXPECT_EQ(rows[0].find_first_not_of(' ', 256), std::string::npos);
+    EXPECT_EQ(rows[1].find_first_not_of(' '), std::string::npos);
+    EXPECT_EQ(screen.attrAt(255, 0), selectedAttr);
+    EXPECT_EQ(screen.attrAt(256, 0), normalAttr);
+    EXPECT_EQ(bar.maxValue(), 0) << "the bar raises its negative maximum to the minimum";
+    ed->changeBounds(ui::Rect(0, 0, 300, 2));
+    EXPECT_EQ(ed->scrollPos.x, 0);
+    ed->horizontalBar = nullptr;
+}
+
+TEST_F(Screen, ScrollLimitsAndCentring) {
+    struct Case {
+        const char* name;
+        int height;
+        int line;
+        bool centre;
+        int16_t expected;
+    } cases[] = {
+        {"centre on 20 rows", 20, 100, true, 90},
+        {"centre on 21 rows", 21, 100, true, 90},
+        {"below the view: bottom row", 20, 100, false, 81},
+        {"near the end clamps", 20, 109, true, 91},
+    };
+    for (const Case& c : cases) {
+        auto* ed = makeEditor(30, c.height);
+        std::string t;
+        for (int i = 0; i < 110; ++i)
+            t += "line " + std::to_string(i) + "\r\n";
+        t += "last";
+        setText(*ed, t);
+        ed->moveCursor(ed->moveByLines(0, static_cast<int16_t>(c.line)), 0);
+        ed->keepCursorVisible(c.centre);
+        EXPECT_EQ(ed->scrollPos.y, c.expected) << c.name;
+        if (c.expected == 81) {
+            ed->moveCursor(ed->moveByLines(ed->cursor, -50), 0);
+            ed->keepCursorVisible(false);
+            EXPECT_EQ(ed->scrollPos.y, 50) << "above the view: top row";
+        }
+        ui::View::destroy(window);
+    }
+}
+
+TEST_F(Screen, ATextShorterThanTheViewNeverScrolls) {
+    ui::ScrollBar* vb = new ui::ScrollBar(ui::Rect(30, 0, 31, 6));
+    auto* ed = makeEditor(30, 6, nullptr, vb);
+    setText(*ed, "a\r\nb\r\nc");
+    ed->scrollView(0, 5);
+    EXPECT_EQ(ed->scrollPos.y, 0);
+    EXPECT_EQ(vb->maxValue(), 0);
+}
+
+TEST_F(Screen, ResizingReclampsTheScrollPosition) {
+    auto* ed = makeEditor(20, 5);
+    std::string t;
+    for (int i = 0; i < 20; ++i)
+        t += "l\r\n";
+    setText(*ed, t); // 21 lines
+    ed->scrollView(0, 100);
+    EXPECT_EQ(ed->scrollPos.y, 16);
+    ed->changeBounds(ui::Rect(0, 0, 20, 3));
+    EXPECT_EQ(ed->scrollPos.y, 16) << "shrinking keeps it";
+    ed->changeBounds(ui::Rect(0, 0, 20, 10));
+    EXPECT_EQ(ed->scrollPos.y, 11) << "growing lowers it until the last line is at the bottom";
+    ed->changeBounds(ui::Rect(0, 0, 20, 30));
+    EXPECT_EQ(ed->scrollPos.y, 0);
+}
+
+TEST_F(Screen, OneRepaintPerLockAndLineRepaintsForPlainEdits) {
+    auto* ed = makeEditor(20, 4);
+    setText(*ed, "abc\r\ndef");
+    ed->draws = 0;
+    const uint8_t x = 'x';
+    ed->insertBytes(&x, 1, false);
+    EXPECT_EQ(ed->draws, 0) << "an edit without line breaks repaints only its row";
+    EXPECT_EQ(text(20, 1)[0], "xabc                ");
+    ed->lockUpdates();
+    const uint8_t crlf[2] = {13, 10};
+    ed->insertBytes(crlf, 2, false);
+    ed->insertBytes(&x, 1, false);
+    EXPECT_EQ(ed->draws, 0);
+    ed->unlockUpdates();
+    EXPECT_EQ(ed->draws, 1);
+    EXPECT_EQ(text(20, 3), (std::vector<std::string>{"x                   ", "xabc                ",
+                                                     "def                 "}));
+    ed->unlockUpdates(); // at depth 0 nothing happens
+    EXPECT_EQ(ed->draws, 1);
+}
+
+TEST_F(Screen, AFailedInsertionShowsTheBytesUpToTheCursorSelected) {
+    HookRecorder hook;
+    auto* ed = makeEditor(12, 1);
+    setText(*ed, "abcdefgh");
+    ed->selectSpan(2, 5, false);
+    ed->refuseGrowth = true;
+    std::string big(5000, 'z');
+    EXPECT_FALSE(ed->insertBytes(reinterpret_cast<const uint8_t*>(big.data()), 5000, false));
+    ed->drawView();
+    EXPECT_EQ(colours(0, 12), "..###.......");
+}
+
+TEST_F(Screen, CursorBarsAndIndicatorFollowEachFlush) {
+    auto* hb = new ui::ScrollBar(ui::Rect(0, 6, 20, 7));
+    auto* vb = new ui::ScrollBar(ui::Rect(20, 0, 21, 6));
+    FakeIndicator indicator;
+    auto* ed = makeEditor(20, 6, hb, vb, &indicator);
+    std::string t;
+    for (int i = 0; i < 30; ++i)
+        t += "row\r\n";
+    setText(*ed, t);
+    ed->moveCursor(ed->moveByLines(0, 12) + 2, 0);
+    ed->keepCursorVisible(false);
+    EXPECT_EQ(ed->scrollPos.y, 7);
+    EXPECT_EQ(ed->ui::View::cursor, ui::Point(2, 5));
+    EXPECT_EQ(vb->value(), 7);
+    EXPECT_EQ(vb->maxValue(), 31 - 6);
+    EXPECT_EQ(vb->pageStep(), 5);
+    EXPECT_EQ(hb->maxValue(), 256 - 20);
+    EXPECT_EQ(hb->pageStep(), 10);
+    EXPECT_EQ(indicator.last, ui::Point(2, 12));
+
+    // A bar moved by the user scrolls the editor.
+    vb->setValue(3);
+    EXPECT_EQ(ed->scrollPos.y, 3);
+    EXPECT_EQ(text(20, 1)[0], "row                 ");
+    hb->setValue(1);
+    EXPECT_EQ(ed->scrollPos.x, 1);
+    EXPECT_EQ(text(20, 1)[0], "ow                  ");
+    // A broadcast from a bar that is not the editor's changes nothing.
+    ui::ScrollBar stranger(ui::Rect(0, 0, 1, 5));
+    ui::Event ev = ui::Event::broadcast(ui::cmdScrollBarMoved, &stranger);
+    ed->handleEvent(ev);
+    EXPECT_EQ(ev.what, ui::evBroadcast);
+
+    // The bars and the indicator show only while the window is active.
+    window->setState(ui::sfActive, false);
+    EXPECT_FALSE(hb->isVisible());
+    EXPECT_FALSE(vb->isVisible());
+    window->setState(ui::sfActive, true);
+    EXPECT_TRUE(hb->isVisible());
+    EXPECT_TRUE(indicator.isVisible());
+    ed->positionIndicator = nullptr;
+}
+
+TEST(BuildRow, CellsOfOneLine) {
+    struct Case {
+        const char* name;
+        std::string text;
+        uint16_t selStart, selEnd;
+        bool cursorAtStart;
+        int w;
+        std::string chars;   // the first w cells
+        std::string colours; // '.' normal, '#' selected
+    } cases[] = {
+        {"tab at column 3 is five blanks", "abc\tx", 0, 0, false, 10, "abc     x ", ".........."},
+        {"tab at column 8 is eight blanks", "abcdefgh\tx", 0, 0, false, 18, "abcdefgh        x ",
+         ".................."},
+        {"selection before the gap", "abcdef", 1, 3, false, 7, "abcdef ", ".##...."},
+        {"selection after the gap", "abcdef", 1, 3, true, 7, "abcdef ", ".##...."},
+        {"selected CR pads selected", "ab\r\ncd", 1, 4, false, 5, "ab   ", ".####"},
+        {"selection to the end pads normal", "abc", 1, 3, true, 5, "abc  ", ".##.."},
+        {"stops at w", "abcdefgh", 0, 0, false, 3, "abc", "..."},
+        {"a tab may run past w to its stop", "a\tb", 0, 0, false, 3, "a       ", "........"},
+    };
+    for (const Case& c : cases) {
+        PolicyEditor ed;
+        setText(ed, c.text);
+        ed.selectSpan(c.selStart, c.selEnd, c.cursorAtStart);
+        ui::Cell cells[TextEditor::rowCells];
+        for (auto& cell : cells)
+            cell = ui::Cell{'@', 0};
+        ed.buildRow(cells, 0, c.w, 0x0201);
+        std::string chars, colours;
+        for (size_t i = 0; i < c.chars.size(); ++i) {
+            chars += static_cast<char>(cells[i].ch);
+            colours += cells[i].attr == 1 ? '.' : cells[i].attr == 2 ? '#' : '?';
+        }
+        EXPECT_EQ(chars, c.chars) << c.name;
+        EXPECT_EQ(colours, c.colours) << c.name;
+        EXPECT_EQ(cells[c.chars.size()].ch, '@') << c.name << ": wrote past its cells";
+    }
+}
+
+TEST(BuildRow, NeverWritesPastTheRowBuffer) {
+    PolicyEditor ed;
+    std::string t(250, 'y');
+    t += "\t\t\t";
+    setText(ed, t);
+    ui::Cell cells[TextEditor::rowCells + 8];
+    for (auto& cell : cells)
+        cell = ui::Cell{'@', 0};
+    ed.buildRow(cells, 0, 1000, 0x0201);
+    EXPECT_EQ(cells[255].ch, ' ');
+    for (int i = TextEditor::rowCells; i < TextEditor::rowCells + 8; ++i)
+        EXPECT_EQ(cells[i].ch, '@') << i;
+}
+
+} // namespace

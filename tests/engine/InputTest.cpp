@@ -1,0 +1,371 @@
+// Keys, commands and the mouse: the key maps after each prefix, the Shift
+// keypad rule, the editor commands through the event handler, dragging with
+// auto-scroll, Shift-click, double-click lines, the wheel and the command
+// set.
+
+#include "EditorTestSupport.h"
+
+#include "platform/host/BiosDataArea.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/Palette.h"
+#include "platform/ui/Program.h"
+#include "platform/ui/ScriptedBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace enginetest;
+using engine::TextEditor;
+
+namespace {
+
+// Delivers one key press with the keyboard flags set as the terminal layer
+// sets them; answers the event as the editor left it.
+ui::Event press(TextEditor& ed, uint16_t key, uint8_t mods = 0) {
+    host::biosData().setKeyboardFlags(mods);
+    ui::Event ev = ui::Event::key(key, mods);
+    ed.handleEvent(ev);
+    host::biosData().setKeyboardFlags(0);
+    return ev;
+}
+
+// The key code of Ctrl with a letter.
+uint16_t ctrl(char letter) {
+    return static_cast<uint16_t>((ui::letterScanCodes[letter - 'A'] << 8) | (letter - 'A' + 1));
+}
+uint16_t key(char c) {
+    return ui::keyCodeOfChar(static_cast<uint8_t>(c));
+}
+
+constexpr uint16_t typed = 0xFFFF; // the event stays a key press
+
+struct KeyCase {
+    const char* name;
+    int16_t prefix;
+    uint16_t keyCode;
+    uint16_t command; // a command, `typed`, or 0 for a consumed prefix
+    int16_t prefixAfter;
+};
+
+const KeyCase keyCases[] = {
+    {"Ctrl-A word back", 0, ctrl('A'), engine::cmdWordBack, 0},
+    {"Backspace key", 0, ui::kbBack, engine::cmdDeleteBack, 0},
+    {"Ctrl-H like Backspace", 0, ctrl('H'), engine::cmdDeleteBack, 0},
+    {"Enter", 0, ui::kbEnter, engine::cmdBreakLine, 0},
+    {"Ctrl-M like Enter", 0, ctrl('M'), engine::cmdBreakLine, 0},
+    {"Ctrl-L search again", 0, ctrl('L'), ui::cmdFindNext, 0},
+    {"Ctrl-U undo", 0, ctrl('U'), ui::cmdUndo, 0},
+    {"Left", 0, ui::kbLeft, engine::cmdLeft, 0},
+    {"Ctrl-PgUp top", 0, ui::kbCtrlPgUp, engine::cmdTop, 0},
+    {"Ctrl-PgDn bottom", 0, ui::kbCtrlPgDn, engine::cmdBottom, 0},
+    {"Shift-Ins paste", 0, ui::kbShiftIns, ui::cmdPaste, 0},
+    {"Shift-Del cut", 0, ui::kbShiftDel, ui::cmdCut, 0},
+    {"Ctrl-Ins copy", 0, ui::kbCtrlIns, ui::cmdCopy, 0},
+    {"Ctrl-Del clear", 0, ui::kbCtrlDel, ui::cmdClear, 0},
+    {"Ins overwrite", 0, ui::kbIns, engine::cmdToggleOverwrite, 0},
+    {"a letter is typed", 0, key('a'), typed, 0},
+    {"Tab is typed", 0, ui::kbTab, typed, 0},
+    {"F1 is left alone", 0, ui::kbF1, typed, 0},
+    {"Ctrl-K is a prefix", 0, ctrl('K'), 0, 2},
+    {"Ctrl-Q is a prefix", 0, ctrl('Q'), 0, 1},
+    {"Ctrl-K B", 2, key('B'), engine::cmdBeginBlock, 0},
+    {"Ctrl-K b", 2, key('b'), engine::cmdBeginBlock, 0},
+    {"Ctrl-K Ctrl-B", 2, ctrl('B'), engine::cmdBeginBlock, 0},
+    {"Ctrl-K k copy", 2, key('k'), ui::cmdCopy, 0},
+    {"Ctrl-K Ctrl-Y cut", 2, ctrl('Y'), ui::cmdCut, 0},
+    {"Ctrl-K Left drops the prefix", 2, ui::kbLeft, typed, 0},
+    {"Ctrl-K Ctrl-K copies", 2, ctrl('K'), ui::cmdCopy, 0},
+    {"Ctrl-Q f find", 1, key('f'), ui::cmdFind, 0},
+    {"Ctrl-Q A replace", 1, key('A'), ui::cmdReplace, 0},
+    {"Ctrl-Q Ctrl-Y to line end", 1, ctrl('Y'), engine::cmdDeleteToLineEnd, 0},
+    {"Ctrl-Q x is typed", 1, key('x'), typed, 0},
+    {"Ctrl-Q Ctrl-K is no prefix there", 1, ctrl('K'), typed, 0},
+};
+
+TEST(KeyMaps, LookupsAfterEachPrefix) {
+    for (const KeyCase& c : keyCases) {
+        PolicyEditor ed;
+        ed.prefixState = c.prefix;
+        ui::Event ev = ui::Event::key(c.keyCode);
+        ed.translateKey(ev);
+        if (c.command == typed) {
+            EXPECT_EQ(ev.what, ui::evKeyDown) << c.name;
+            EXPECT_EQ(ev.keyDown.keyCode, c.keyCode) << c.name << ": the event keeps its key";
+        } else if (c.command == 0) {
+            EXPECT_EQ(ev.what, ui::evNothing) << c.name;
+        } else {
+            EXPECT_EQ(ev.what, ui::evCommand) << c.name;
+            EXPECT_EQ(ev.message.command, c.command) << c.name;
+        }
+        EXPECT_EQ(ed.prefixState, c.prefixAfter) << c.name;
+    }
+}
+
+TEST(KeyMaps, TablesHoldTheirEntryCounts) {
+    EXPECT_EQ(engine::baseKeyMap[0], 37);
+    EXPECT_EQ(engine::ctrlQKeyMap[0], 8);
+    EXPECT_EQ(engine::ctrlKKeyMap[0], 5);
+    EXPECT_EQ(engine::scanKeyMap(engine::baseKeyMap, 0x1E00), 0) << "Alt-A matches nothing";
+}
+
+TEST(KeyMaps, ShiftTurnsKeypadDigitsBackIntoCursorKeys) {
+    struct Case {
+        const char* name;
+        uint16_t keyCode;
+        uint8_t mods;
+        const char* text;
+        uint16_t cursor;
+        bool selected;
+    } cases[] = {
+        {"Shift keypad 4 moves left and extends", 0x4B34, ui::kbLeftShift, "abc", 1, true},
+        {"right Shift too", 0x4B34, ui::kbRightShift, "abc", 1, true},
+        {"Shift grey Left", 0x4B00, ui::kbLeftShift, "abc", 1, true},
+        {"keypad 4 without Shift types", 0x4B34, 0, "ab4c", 3, false},
+        {"Shift keypad minus types nothing", 0x4A2D, ui::kbLeftShift, "abc", 2, false},
+        {"Shift keypad plus types nothing", 0x4E2B, ui::kbLeftShift, "abc", 2, false},
+    };
+    for (const Case& c : cases) {
+        PolicyEditor ed;
+        setText(ed, "abc");
+        ed.moveCursor(2, 0);
+        press(ed, c.keyCode, c.mods);
+        EXPECT_EQ(textOf(ed), c.text) << c.name;
+        EXPECT_EQ(ed.cursor, c.cursor) << c.name;
+        EXPECT_EQ(ed.selectionNonEmpty(), c.selected) << c.name;
+    }
+}
+
+// A key script run on a fresh editor, compared by text and cursor.
+struct ScriptCase {
+    const char* name;
+    const char* text;
+    uint16_t start;
+    std::vector<uint16_t> keys;
+    const char* expected;
+    uint16_t cursor;
+};
+
+const ScriptCase scriptCases[] = {
+    {"Ctrl-Q x types x", "ab", 1, {ctrl('Q'), key('x')}, "axb", 2},
+    {"Ctrl-K Left does nothing", "ab", 1, {ctrl('K'), ui::kbLeft}, "ab", 1},
+    {"tab inserts byte 9", "ab", 1, {ui::kbTab}, "a\tb", 2},
+    {"Ctrl-Enter does nothing", "ab", 1, {0x1C0A}, "ab", 1},
+    {"Esc does nothing", "ab", 1, {ui::kbEsc}, "ab", 1},
+    {"up on line 0 goes to 0", "abcdef\r\nx", 4, {ui::kbUp}, "abcdef\r\nx", 0},
+    {"down on the last line goes to the end", "ab\r\ncdef", 5, {ui::kbDown}, "ab\r\ncdef", 8},
+    {"page down on the last page goes to the end", "a\r\nb", 0, {ui::kbPgDn}, "a\r\nb", 4},
+    {"backspace joins lines over CR LF", "ab\r\ncd", 4, {ui::kbBack}, "abcd", 2},
+    {"backspace at 0 changes nothing", "ab", 0, {ui::kbBack}, "ab", 0},
+    {"del at the end changes nothing", "ab", 2, {ui::kbDel}, "ab", 2},
+    {"Ctrl-Y on the last line", "one\r\ntwo", 6, {ctrl('Y')}, "one\r\n", 5},
+    {"Ctrl-Y deletes the line and its break", "one\r\ntwo", 1, {ctrl('Y')}, "two", 0},
+    {"Ctrl-T mid-word up to the next word", "ab cd\r\n  ef", 1, {ctrl('T')}, "acd\r\n  ef", 1},
+    {"Ctrl-T crosses line breaks", "ab  \r\n  ef", 1, {ctrl('T')}, "aef", 1},
+    {"Ctrl-Q H to line start", "abc\r\ndef", 7, {ctrl('Q'), key('h')}, "abc\r\nf", 5},
+    {"Ctrl-Q Y to line end", "abc\r\ndef", 1, {ctrl('Q'), key('Y')}, "a\r\ndef", 1},
+    {"overwrite replaces the character", "abc", 1, {ui::kbIns, key('X')}, "aXc", 2},
+    {"overwrite never replaces a line break", "ab\r\nc", 2, {ui::kbIns, key('X')}, "abX\r\nc", 3},
+    {"overwrite at the end inserts", "ab", 2, {ui::kbIns, key('X')}, "abX", 3},
+    {"Enter with auto-indent", "  ab", 4, {ctrl('O'), ui::kbEnter}, "  ab\r\n  ", 8},
+    {"undo by Ctrl-U", "ab", 1, {key('x'), key('y'), ctrl('U')}, "ab", 1},
+    {"Ctrl-Q C bottom", "ab\r\ncd", 2, {ctrl('Q'), key('C')}, "ab\r\ncd", 6},
+    {"word forward and back", "foo bar", 0, {ctrl('F'), ctrl('F'), ctrl('A')}, "foo bar", 4},
+    {"Ctrl-Q D line end", "abc", 1, {ctrl('Q'), key('D')}, "abc", 3},
+    {"Ctrl-Q S line start", "abc", 2, {ctrl('Q'), key('s')}, "abc", 0},
+};
+
+TEST(Commands, KeyScripts) {
+    for (const ScriptCase& c : scriptCases) {
+        PolicyEditor ed(ui::Rect(0, 0, 20, 3));
+        setText(ed, c.text);
+        ed.moveCursor(c.start, 0);
+        for (uint16_t k : c.keys)
+            press(ed, k);
+        EXPECT_EQ(textOf(ed), c.expected) << c.name;
+        EXPECT_EQ(ed.cursor, c.cursor) << c.name;
+    }
+}
+
+TEST(Commands, BlockModeExtendsUntilHidden) {
+    PolicyEditor ed;
+    setText(ed, "abcdef");
+    ed.moveCursor(1, 0);
+    press(ed, ctrl('K'));
+    press(ed, key('b'));
+    press(ed, ui::kbRight);
+    press(ed, ui::kbRight);
+    EXPECT_EQ(selectionOf(ed), "bc");
+    press(ed, ctrl('K'));
+    press(ed, key('H'));
+    EXPECT_FALSE(ed.selectionNonEmpty());
+    press(ed, ui::kbRight);
+    EXPECT_FALSE(ed.selectionNonEmpty());
+}
+
+TEST(Commands, UnknownCommandsPassOnAndHandledOnesAreCleared) {
+    PolicyEditor ed;
+    ui::Event ev = ui::Event::command(ui::cmdSave);
+    ed.handleEvent(ev);
+    EXPECT_EQ(ev.what, ui::evCommand);
+    EXPECT_EQ(ed.lockDepth, 0);
+    ev = ui::Event::command(engine::cmdToggleIndent);
+    ed.handleEvent(ev);
+    EXPECT_EQ(ev.what, ui::evNothing);
+    EXPECT_TRUE(ed.autoIndent);
+    EXPECT_EQ(press(ed, ui::kbF2).what, ui::evKeyDown) << "function keys are left for others";
+    EXPECT_EQ(press(ed, ctrl('K')).what, ui::evNothing) << "a prefix is consumed";
+}
+
+TEST(Commands, PasteOfAnEmptyClipErasesTheSelection) {
+    PolicyEditor clip;
+    engine::clipboardEditor = &clip;
+    PolicyEditor ed;
+    setText(ed, "abcd");
+    ed.selectSpan(1, 3, false);
+    press(ed, ui::kbShiftIns);
+    EXPECT_EQ(textOf(ed), "ad");
+    engine::clipboardEditor = nullptr;
+}
+
+TEST(Commands, OffScreenCursorIsCentredAndAVisibleOneScrollsAsNeeded) {
+    PolicyEditor ed(ui::Rect(0, 0, 20, 10));
+    std::string t;
+    for (int i = 0; i < 100; ++i)
+        t += "line\r\n";
+    setText(ed, t);
+    ed.moveCursor(ed.moveByLines(0, 50), 0); // off the screen, no scrolling yet
+    press(ed, key('z'));
+    EXPECT_EQ(ed.scrollPos.y, 45) << "the typed line goes to the middle row";
+    ed.moveCursor(ed.moveByLines(ed.cursor, 4), 0); // line 54, the bottom row
+    press(ed, ui::kbDown);
+    EXPECT_EQ(ed.scrollPos.y, 46) << "a visible cursor scrolls one line";
+}
+
+// --- the mouse, through the program's event loop -----------------------------
+
+class WindowStandIn : public ui::Group {
+public:
+    using ui::Group::Group;
+    std::string_view getPalette() const override { return ui::blueWindowPalette(); }
+};
+
+struct Mouse : ::testing::Test {
+    ui::ScriptedBackend screen{30, 12};
+    ui::Program program{screen};
+    WindowStandIn* window = new WindowStandIn(ui::Rect(2, 1, 22, 7));
+    PolicyEditor* ed = new PolicyEditor(ui::Rect(0, 0, 20, 5)); // screen (2,1)-(22,6)
+
+    Mouse() {
+        window->options |= ui::ofSelectable;
+        program.insert(window);
+        window->insert(ed);
+        std::string t;
+        for (int i = 0; i < 12; ++i)
+            t += "line" + std::to_string(i) + "\r\n";
+        t += "end";
+        setText(*ed, t);
+    }
+    void push(uint16_t what, int x, int y, uint8_t mods = 0, bool dbl = false) {
+        screen.push(ui::Event::mouseEvent(what, ui::Point(x, y), ui::mbLeftButton, dbl, mods));
+    }
+    void release(int x, int y, uint8_t mods = 0) {
+        screen.push(ui::Event::mouseEvent(ui::evMouseUp, ui::Point(x, y), 0, false, mods));
+    }
+    void run() { program.run(); }
+};
+
+TEST_F(Mouse, AClickPlacesTheCursorClampedToTheLine) {
+    push(ui::evMouseDown, 4, 2); // view (2, 1): line 1 column 2
+    release(4, 2);
+    run();
+    EXPECT_EQ(ed->cursor, 9);
+    EXPECT_FALSE(ed->selectionNonEmpty());
+    push(ui::evMouseDown, 19, 3); // beyond the end of line 2
+    release(19, 3);
+    run();
+    EXPECT_EQ(ed->cursor, ed->endOfLine(14));
+}
+
+TEST_F(Mouse, DraggingSelectsAndShiftClickExtendsFromTheAnchor) {
+    push(ui::evMouseDown, 3, 1);
+    push(ui::evMouseMove, 5, 2);
+    release(5, 2);
+    run();
+    EXPECT_EQ(ed->selectionStart, 1);
+    EXPECT_EQ(ed->selectionEnd, 10);
+    push(ui::evMouseDown, 2, 4, ui::kbLeftShift);
+    release(2, 4, ui::kbLeftShift);
+    run();
+    EXPECT_EQ(ed->selectionStart, 1);
+    EXPECT_EQ(ed->selectionEnd, 21);
+    EXPECT_EQ(ed->cursor, 21);
+}
+
+TEST_F(Mouse, DoubleClickSelectsLinesAndDragExtendsByLines) {
+    push(ui::evMouseDown, 4, 2, 0, true);
+    release(4, 2);
+    run();
+    EXPECT_EQ(selectionOf(*ed), "line1\r\n");
+    EXPECT_EQ(ed->cursor, 14);
+    push(ui::evMouseDown, 4, 2, 0, true);
+    push(ui::evMouseMove, 3, 3);
+    release(3, 3);
+    run();
+    EXPECT_EQ(selectionOf(*ed), "line1\r\nline2\r\n");
+}
+
+TEST_F(Mouse, HoldingBelowTheViewScrollsOneLinePerAutoRepeat) {
+    push(ui::evMouseDown, 3, 1);
+    push(ui::evMouseAuto, 3, 9);
+    push(ui::evMouseAuto, 3, 9);
+    push(ui::evMouseAuto, 3, 9);
+    release(3, 9);
+    run();
+    EXPECT_EQ(ed->scrollPos.y, 3);
+    EXPECT_EQ(ed->selectionStart, 1);
+    EXPECT_EQ(ed->cursorPos.y, 7) << "the last visible row, extended";
+    push(ui::evMouseDown, 3, 3);
+    push(ui::evMouseAuto, 0, 0);
+    release(0, 0);
+    run();
+    EXPECT_EQ(ed->scrollPos.y, 2) << "above and left: up one line";
+    EXPECT_EQ(ed->scrollPos.x, 0) << "no scrolling left of column 0";
+}
+
+TEST_F(Mouse, TheWheelScrollsThreeLinesAndLeavesTheCursor) {
+    ui::Event ev = ui::Event::mouseEvent(ui::evMouseWheel, ui::Point(5, 3), 0);
+    ev.mouse.wheel = 1;
+    screen.push(ev);
+    run();
+    EXPECT_EQ(ed->scrollPos.y, 3);
+    EXPECT_EQ(ed->cursor, 0);
+    ev.mouse.wheel = -1;
+    screen.push(ev);
+    screen.push(ev);
+    run();
+    EXPECT_EQ(ed->scrollPos.y, 0);
+}
+
+TEST_F(Mouse, CommandsFollowTheActiveState) {
+    window->setState(ui::sfActive, true);
+    EXPECT_FALSE(ui::View::commandEnabled(ui::cmdUndo));
+    EXPECT_TRUE(ui::View::commandEnabled(ui::cmdFind));
+    screen.pushText("ab");
+    run();
+    EXPECT_TRUE(ui::View::commandEnabled(ui::cmdUndo));
+    EXPECT_FALSE(ui::View::commandEnabled(ui::cmdCut));
+    EXPECT_FALSE(ui::View::commandEnabled(ui::cmdPaste)) << "no clipboard";
+    ed->selectSpan(0, 2, false);
+    EXPECT_TRUE(ui::View::commandEnabled(ui::cmdCut));
+    EXPECT_TRUE(ui::View::commandEnabled(ui::cmdClear));
+    window->setState(ui::sfActive, false);
+    for (uint16_t c : {ui::cmdUndo, ui::cmdCut, ui::cmdCopy, ui::cmdPaste, ui::cmdClear,
+                       ui::cmdFind, ui::cmdReplace, ui::cmdFindNext})
+        EXPECT_FALSE(ui::View::commandEnabled(c)) << c;
+    for (uint16_t c : {ui::cmdUndo, ui::cmdCut, ui::cmdCopy, ui::cmdPaste, ui::cmdClear,
+                       ui::cmdFind, ui::cmdReplace, ui::cmdFindNext})
+        ui::View::enableCommand(c);
+}
+
+} // namespace
