@@ -4,6 +4,7 @@
 #include "KeyNormalize.h"
 #include "Keys.h"
 #include "Palette.h"
+#include "StatusLine.h"
 #include "platform/host/BiosDataArea.h"
 #include "platform/host/Shell.h"
 
@@ -127,6 +128,8 @@ void Program::idle() {
         commandSetChanged = false;
         message(this, evBroadcast, cmdCommandSetChanged, nullptr);
     }
+    // The focus may have moved to a view with another help context.
+    if (auto* s = dynamic_cast<StatusLine*>(statusLine_)) s->update();
 }
 
 View* Program::validView(View* p) {
