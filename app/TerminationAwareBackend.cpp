@@ -1,0 +1,38 @@
+#include "app/TerminationAwareBackend.h"
+
+#include "app/EmergencySave.h"
+
+#include <chrono>
+
+namespace app {
+
+bool TerminationAwareBackend::waitEvent(ui::Event& ev, int timeoutMs) {
+    using Clock = std::chrono::steady_clock;
+    auto elapsedMs = [](Clock::time_point since) {
+        return static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
+    };
+    const Clock::time_point start = Clock::now();
+    for (;;) {
+        if (EmergencySave::requested()) {
+            ev = ui::Event{};
+            return false;
+        }
+        int slice = waitSliceMs;
+        if (timeoutMs >= 0) {
+            int left = timeoutMs - elapsedMs(start);
+            if (left <= 0) {
+                ev = ui::Event{};
+                return false;
+            }
+            slice = std::min(slice, left);
+        }
+        const Clock::time_point sliceStart = Clock::now();
+        if (inner_.waitEvent(ev, slice)) return true;
+        // Back before the slice was over: a resize, a resumed terminal or
+        // the end of the input, which the caller has to see.
+        if (inner_.exhausted() || elapsedMs(sliceStart) < slice - 2) return false;
+    }
+}
+
+} // namespace app

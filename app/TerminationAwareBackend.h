@@ -1,0 +1,32 @@
+#pragma once
+// A backend that wraps another and stops waiting for input as soon as the
+// program has been asked to end (EmergencySave), so that the event loop
+// gets to its idle step, where the request is carried out in normal
+// context.
+
+#include "platform/ui/Backend.h"
+
+namespace app {
+
+class TerminationAwareBackend : public ui::Backend {
+public:
+    // The longest stretch the inner backend is left waiting, in ms, before
+    // the request is looked at again.
+    static constexpr int waitSliceMs = 100;
+
+    // `inner` must outlive this backend.
+    explicit TerminationAwareBackend(ui::Backend& inner) : inner_(inner) {}
+
+    ui::Point screenSize() const override { return inner_.screenSize(); }
+    void flush(const ui::ScreenBuffer& frame) override { inner_.flush(frame); }
+    // Waits in slices; answers false at once when termination was asked.
+    bool waitEvent(ui::Event& ev, int timeoutMs) override;
+    bool exhausted() const override { return inner_.exhausted(); }
+    void suspend() override { inner_.suspend(); }
+    void resume() override { inner_.resume(); }
+
+private:
+    ui::Backend& inner_;
+};
+
+} // namespace app
