@@ -1,0 +1,73 @@
+#pragma once
+// The text editor bound to a disk file. It reads the file into its gap
+// buffer when it is built, writes it back on Save and Save As (keeping the
+// version that was on disk as NAME.BAK), sizes its block in 4096-byte steps
+// and refuses to close with unsaved changes unless the user agrees. Every
+// question and error report goes through engine::EditorDialogHook; the
+// editor never draws a message itself.
+//
+// Files are the text byte for byte: no line-end translation, no TAB or
+// character-set conversion, no end-of-file mark, at most 65520 bytes.
+
+#include "engine/TextEditor.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace filewin {
+
+class FileEditor : public engine::TextEditor {
+public:
+    // The first block an editor gets, and the step the block grows and
+    // shrinks by.
+    static constexpr uint16_t blockStep = 4096;
+    // Requests above this take the largest block, maxBufferSize.
+    static constexpr uint16_t largestStep = 61440;
+
+    // Builds the editor with the given (optional) bars and indicator. A
+    // non-empty `name` is expanded to its absolute path and loaded; `valid`
+    // is false when no block could be had or the file could not be read.
+    FileEditor(const ui::Rect& bounds, ui::ScrollBar* hScrollBar, ui::ScrollBar* vScrollBar,
+               engine::PositionDisplay* indicator, std::string_view name);
+    // Gives the block back.
+    ~FileEditor() override;
+
+    // The absolute path of the file (see host::expandPath); empty for an
+    // untitled text and for the clipboard.
+    std::string fileName;
+
+    // The block size for `needed` content bytes: 0 -> 4096, above 61440 ->
+    // 65520, otherwise the next multiple of 4096.
+    static uint16_t roundedCapacity(uint32_t needed);
+
+    // Reads the file `fileName` into the buffer, replacing the text (an
+    // empty text after any failure, which is reported through the hook).
+    bool loadText();
+    // Saves under `fileName`, asking for a name first when there is none.
+    bool save();
+    // Asks for a name, takes it (expanded) and writes the text there. The
+    // clipboard stays nameless.
+    bool saveAs();
+    // Writes the text to `fileName`, first keeping the old file as the
+    // backup when editorOptions has optKeepBackup. False after a reported
+    // failure; the text and `modified` then stay as they were.
+    bool saveText();
+
+    // cmValid answers `valid`; a close or quit of a modified text asks
+    // whether to save it first.
+    bool validate(uint16_t command) override;
+    // The editor's own events, then cmdSave and cmdSaveAs.
+    void handleEvent(ui::Event& ev) override;
+
+    void releaseBuffer() override;
+    // A first block of 4096 bytes; `capacity` stays 0, so the gap stays
+    // empty until the first resizeBuffer() sets the real capacity.
+    void allocateBuffer() override;
+    // Makes the block roundedCapacity(needed) bytes, growing or shrinking.
+    bool resizeBuffer(uint16_t needed) override;
+    // The editor's commands, then cmdSave and cmdSaveAs.
+    void refreshCommands() override;
+};
+
+} // namespace filewin

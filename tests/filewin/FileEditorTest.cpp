@@ -1,0 +1,502 @@
+// The file editor: loading and saving byte for byte, the block policy, the
+// backup step, the failures of each file operation and the close question.
+
+#include "FilewinTestSupport.h"
+
+#include "filewin/FileEditor.h"
+#include "platform/host/BlockAllocator.h"
+#include "platform/host/FileFaults.h"
+#include "platform/host/HostFile.h"
+#include "platform/host/Paths.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <memory>
+
+using namespace filewin;
+using namespace filewintest;
+using engine::editorOptions;
+
+namespace {
+
+const ui::Rect bounds(0, 0, 40, 10);
+
+struct FileEditorTest : ::testing::Test {
+    TempDir dir;
+    HookLog log;
+
+    void SetUp() override {
+        host::FileFaults::reset();
+        editorOptions = engine::initialEditorOptions;
+    }
+    void TearDown() override {
+        host::FileFaults::reset();
+        editorOptions = engine::initialEditorOptions;
+    }
+
+    std::unique_ptr<FileEditor> open(const std::string& path) {
+        return std::make_unique<FileEditor>(bounds, nullptr, nullptr, nullptr, path);
+    }
+    // Puts the cursor at p (the gap moves there).
+    static void placeCursor(FileEditor& ed, uint16_t p) { ed.selectSpan(p, p, false); }
+    static void type(FileEditor& ed, const std::string& s) {
+        ed.insertBytes(reinterpret_cast<const uint8_t*>(s.data()), static_cast<uint16_t>(s.size()),
+                       false);
+    }
+};
+
+// --- loading and saving -------------------------------------------------------
+
+TEST_F(FileEditorTest, LoadAndSaveAreByteForByte) {
+    std::string binary;
+    for (int i = 0; i < 256; ++i)
+        binary += static_cast<char>(i);
+    std::string largest(engine::maxBufferSize, 'x');
+    for (size_t i = 0; i < largest.size(); i += 80)
+        largest.replace(i, 2, "\r\n");
+    struct Case {
+        const char* name;
+        std::string content;
+    };
+    const std::vector<Case> cases = {
+        {"empty file", ""},
+        {"CR LF lines", "one\r\ntwo\r\nthree"},
+        {"lone LF and lone CR", "a\nb\rc\n\n"},
+        {"Ctrl-Z stays text, none is added", std::string("end\x1A", 4)},
+        {"NUL and every other byte", binary + binary},
+        {"exactly 65520 bytes", largest},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.path("file.txt");
+        dir.write("file.txt", c.content);
+        auto ed = open(path);
+        ASSERT_TRUE(ed->validate(ui::cmValid));
+        EXPECT_EQ(textOf(*ed), c.content);
+        EXPECT_FALSE(ed->modified);
+        EXPECT_EQ(ed->cursor, 0);
+        EXPECT_EQ(ed->capacity, FileEditor::roundedCapacity(c.content.size()));
+        EXPECT_EQ(ed->extent.y, std::count(c.content.begin(), c.content.end(), '\r') + 1);
+
+        // Saved with the gap in the middle, so that both writes carry text.
+        const auto middle = static_cast<uint16_t>(c.content.size() / 2);
+        placeCursor(*ed, middle);
+        std::string expected = c.content;
+        if (c.content.size() < engine::maxBufferSize) {
+            type(*ed, "\r\n");
+            expected.insert(middle, "\r\n");
+        }
+        ASSERT_TRUE(ed->saveText());
+        EXPECT_EQ(dir.read("file.txt"), expected);
+        EXPECT_FALSE(ed->modified);
+    }
+    EXPECT_TRUE(log.calls.empty());
+}
+
+TEST_F(FileEditorTest, NamesAreExpandedToTheAbsolutePath) {
+    dir.write("letter.txt", "hi");
+    std::error_code ec;
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    auto ed = open("sub/../letter.txt");
+    std::filesystem::current_path(before, ec);
+    EXPECT_EQ(ed->fileName, dir.path("letter.txt"));
+    EXPECT_EQ(textOf(*ed), "hi");
+    // An untitled editor has an empty name, an empty text and no capacity yet.
+    auto untitled = open("");
+    EXPECT_TRUE(untitled->fileName.empty());
+    EXPECT_TRUE(untitled->valid);
+    EXPECT_EQ(untitled->capacity, 0);
+    EXPECT_EQ(host::blockAllocator().blockSize(untitled->buffer), FileEditor::blockStep);
+}
+
+TEST_F(FileEditorTest, LoadFailuresAreReportedAndLeaveAnInvalidEmptyEditor) {
+    dir.write("big.txt", std::string(engine::maxBufferSize + 1, 'b'));
+    dir.write("short.txt", std::string(5000, 's'));
+    std::filesystem::create_directory(dir.path("folder"));
+    struct Case {
+        const char* name;
+        std::string file;
+        std::function<void()> arrange;
+        uint16_t code;
+    };
+    const std::vector<Case> cases = {
+        {"missing file", "missing.txt", [] {}, engine::dcReadFailed},
+        {"a directory", "folder", [] {}, engine::dcReadFailed},
+        {"65521 bytes", "big.txt", [] {}, engine::dcNoMemory},
+        {"open refused", "short.txt", [] { host::FileFaults::fail(host::FileOp::open, EACCES); },
+         engine::dcReadFailed},
+        {"read breaks off", "short.txt",
+         [] { host::FileFaults::fail(host::FileOp::read, EIO, 1, 100); }, engine::dcReadFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host::FileFaults::reset();
+        log.calls.clear();
+        c.arrange();
+        auto ed = open(dir.path(c.file));
+        EXPECT_FALSE(ed->validate(ui::cmValid));
+        EXPECT_EQ(ed->length, 0);
+        EXPECT_FALSE(ed->modified);
+        ASSERT_EQ(log.codes(), std::vector<uint16_t>{c.code});
+        if (c.code != engine::dcNoMemory) {
+            EXPECT_EQ(log.calls[0].name, dir.path(c.file));
+        }
+    }
+}
+
+TEST_F(FileEditorTest, FileWithoutWritePermissionCannotBeLoaded) {
+    dir.write("readonly.txt", "text");
+    ::chmod(dir.path("readonly.txt").c_str(), 0444);
+    const std::string path = dir.path("readonly.txt");
+    // Root ignores permission bits, so the editor is built without privileges.
+    const int result = runUnprivileged([&] {
+        HookLog child;
+        FileEditor ed(bounds, nullptr, nullptr, nullptr, path);
+        return (ed.valid ? 1 : 0) | (child.codes() == std::vector<uint16_t>{1} ? 2 : 0);
+    });
+    if (result < 0) GTEST_SKIP() << "privileges could not be dropped";
+    EXPECT_EQ(result, 2) << "expected invalid and one dcReadFailed";
+}
+
+TEST_F(FileEditorTest, MemoryShortagesGiveNotEnoughMemory) {
+    dir.write("five.txt", std::string(5000, 'f'));
+    host::BlockAllocator small(4096);
+    host::BlockAllocator* previous = host::setBlockAllocator(&small);
+    {
+        // The first block fits, but it cannot grow to the file's 8192.
+        auto ed = open(dir.path("five.txt"));
+        EXPECT_FALSE(ed->valid);
+        EXPECT_EQ(ed->length, 0);
+        // No block at all for a second editor.
+        auto none = open("");
+        EXPECT_FALSE(none->validate(ui::cmValid));
+        EXPECT_EQ(none->buffer, nullptr);
+        EXPECT_EQ(none->capacity, 0);
+    }
+    host::setBlockAllocator(previous);
+    EXPECT_EQ(log.codes(), (std::vector<uint16_t>{engine::dcNoMemory, engine::dcNoMemory}));
+}
+
+// --- the block policy -----------------------------------------------------------
+
+TEST(FileEditorBlock, RoundingTable) {
+    struct Case {
+        uint32_t needed;
+        uint16_t size;
+    };
+    for (const Case& c : std::vector<Case>{{0, 4096},
+                                           {1, 4096},
+                                           {4096, 4096},
+                                           {4097, 8192},
+                                           {61439, 61440},
+                                           {61440, 61440},
+                                           {61441, 65520},
+                                           {65520, 65520}}) {
+        EXPECT_EQ(FileEditor::roundedCapacity(c.needed), c.size) << c.needed;
+    }
+}
+
+TEST_F(FileEditorTest, BlockFollowsTheTextInSteps) {
+    auto ed = open("");
+    auto check = [&](const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(ed->capacity, FileEditor::roundedCapacity(ed->length + ed->undoDeleted));
+        EXPECT_EQ(host::blockAllocator().blockSize(ed->buffer), ed->capacity);
+        EXPECT_EQ(ed->gapSize, ed->capacity - ed->length);
+    };
+    // Typing one character at a time grows the block only at each step.
+    std::string expected;
+    int grows = 0;
+    for (int i = 0; i < 4200; ++i) {
+        const uint16_t before = ed->capacity;
+        const char c = static_cast<char>('a' + i % 26);
+        type(*ed, std::string(1, c));
+        expected += c;
+        grows += ed->capacity != before;
+    }
+    EXPECT_EQ(grows, 2); // 0 -> 4096 -> 8192
+    type(*ed, std::string(4800, '+'));
+    expected += std::string(4800, '+');
+    check("after typing");
+    EXPECT_EQ(ed->capacity, 12288);
+    // Text typed in the middle: the tail moves with the block's end.
+    placeCursor(*ed, 100);
+    type(*ed, std::string(4000, '-'));
+    expected.insert(100, std::string(4000, '-'));
+    check("after a block in the middle");
+    EXPECT_EQ(ed->capacity, 16384);
+    EXPECT_EQ(textOf(*ed), expected);
+    // Deleting shrinks the block again once the cursor moves away (which
+    // drops the bytes held for undo).
+    ed->deleteSpan(100, 4100, false);
+    expected.erase(100, 4000);
+    placeCursor(*ed, 0);
+    check("after deleting");
+    EXPECT_EQ(ed->capacity, 12288);
+    ed->deleteSpan(0, 8000, false);
+    expected.erase(0, 8000);
+    placeCursor(*ed, 10);
+    check("after deleting most");
+    EXPECT_EQ(ed->capacity, 4096);
+    EXPECT_EQ(textOf(*ed), expected);
+}
+
+// --- backups ----------------------------------------------------------------------
+
+TEST_F(FileEditorTest, EachSaveKeepsThePreviousVersionAsBackup) {
+    dir.write("letter.txt", "on disk");
+    dir.write("letter.BAK", "ancient");
+    ::chmod(dir.path("letter.txt").c_str(), 0640);
+    auto ed = open(dir.path("letter.txt"));
+    type(*ed, "first ");
+    ASSERT_TRUE(ed->save());
+    EXPECT_EQ(dir.read("letter.txt"), "first on disk");
+    EXPECT_EQ(dir.read("letter.BAK"), "on disk");
+    type(*ed, "second ");
+    ASSERT_TRUE(ed->save());
+    EXPECT_EQ(dir.read("letter.txt"), "first second on disk");
+    EXPECT_EQ(dir.read("letter.BAK"), "first on disk");
+    EXPECT_EQ(host::fileMode(dir.path("letter.txt")), std::optional<mode_t>(0640));
+    EXPECT_TRUE(log.calls.empty());
+
+    // With the switch off the file is written in place and the backup stays.
+    editorOptions &= ~engine::optKeepBackup;
+    type(*ed, "third ");
+    ASSERT_TRUE(ed->save());
+    EXPECT_EQ(dir.read("letter.BAK"), "first on disk");
+    // Leading dots belong to the name: ".profile" backs up as ".profile.BAK".
+    editorOptions |= engine::optKeepBackup;
+    dir.write(".profile", "p");
+    auto dot = open(dir.path(".profile"));
+    ASSERT_TRUE(dot->save());
+    EXPECT_EQ(dir.read(".profile.BAK"), "p");
+}
+
+TEST_F(FileEditorTest, NewFileLeavesAnUnrelatedBackupAlone) {
+    // letter.doc's backup is also letter.txt's backup name; saving the new
+    // letter.txt has nothing to keep and must not destroy it.
+    dir.write("letter.BAK", "backup of letter.doc");
+    auto ed = open("");
+    ed->fileName = dir.path("letter.txt");
+    type(*ed, "new");
+    ASSERT_TRUE(ed->save());
+    EXPECT_EQ(dir.read("letter.txt"), "new");
+    EXPECT_EQ(dir.read("letter.BAK"), "backup of letter.doc");
+}
+
+TEST_F(FileEditorTest, FileNamedBakIsWrittenWithoutBackupAndSurvivesFailures) {
+    dir.write("notes.BAK", "old notes");
+    auto ed = open(dir.path("notes.BAK"));
+    type(*ed, "new ");
+
+    host::FileFaults::fail(host::FileOp::create, EACCES);
+    EXPECT_FALSE(ed->save());
+    EXPECT_EQ(dir.read("notes.BAK"), "old notes") << "the only copy must not be deleted";
+    host::FileFaults::reset();
+
+    host::FileFaults::fail(host::FileOp::write, ENOSPC, 1, 3);
+    EXPECT_FALSE(ed->save());
+    host::FileFaults::reset();
+    EXPECT_TRUE(ed->modified);
+    EXPECT_EQ(textOf(*ed), "new old notes");
+
+    ASSERT_TRUE(ed->save());
+    EXPECT_EQ(dir.read("notes.BAK"), "new old notes");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    EXPECT_EQ(log.codes(), (std::vector<uint16_t>{engine::dcCreateFailed, engine::dcWriteFailed}));
+}
+
+TEST_F(FileEditorTest, RefusedRenameDeletesNothingElseAndSaveGoesOn) {
+    dir.write("a.txt", "version 1");
+    auto ed = open(dir.path("a.txt"));
+    type(*ed, "version 2 ");
+    host::FileFaults::fail(host::FileOp::rename, EACCES);
+    ASSERT_TRUE(ed->save());
+    host::FileFaults::reset();
+    EXPECT_EQ(dir.read("a.txt"), "version 2 version 1");
+    EXPECT_FALSE(dir.exists("a.BAK"));
+    EXPECT_TRUE(log.calls.empty()) << "backup errors are not reported";
+}
+
+// --- save failures ------------------------------------------------------------------
+
+TEST_F(FileEditorTest, SaveFailuresKeepTheTextAndTheBackup) {
+    struct Case {
+        const char* name;
+        host::FileOp op;
+        int error;
+        uint16_t code;
+    };
+    const std::vector<Case> cases = {
+        {"create refused", host::FileOp::create, EACCES, engine::dcCreateFailed},
+        {"disk full while writing", host::FileOp::write, ENOSPC, engine::dcWriteFailed},
+        {"flush fails", host::FileOp::flush, EIO, engine::dcWriteFailed},
+        {"close reports a delayed error", host::FileOp::close, EIO, engine::dcWriteFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("doc.txt", "previous");
+        std::filesystem::remove(dir.path("doc.BAK"));
+        log.calls.clear();
+        auto ed = open(dir.path("doc.txt"));
+        type(*ed, "edited ");
+        host::FileFaults::fail(c.op, c.error, 1, 2);
+        EXPECT_FALSE(ed->save());
+        host::FileFaults::reset();
+        ASSERT_EQ(log.codes(), std::vector<uint16_t>{c.code});
+        EXPECT_EQ(log.calls[0].name, dir.path("doc.txt"));
+        EXPECT_TRUE(ed->modified);
+        EXPECT_EQ(textOf(*ed), "edited previous");
+        EXPECT_EQ(dir.read("doc.BAK"), "previous");
+    }
+}
+
+// A small tmpfs mounted for one test (root only); skipped where mounting is
+// not allowed.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(const std::string& where) : where_(where) {
+        std::filesystem::create_directory(where_);
+        mounted_ = ::mount("tmpfs", where_.c_str(), "tmpfs", 0, "size=64k") == 0;
+    }
+    ~SmallFileSystem() {
+        if (mounted_) ::umount2(where_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    bool makeReadOnly() {
+        return ::mount("tmpfs", where_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k") == 0;
+    }
+
+private:
+    std::string where_;
+    bool mounted_ = false;
+};
+
+TEST_F(FileEditorTest, FullDiskGivesWriteErrorAndKeepsBackup) {
+    SmallFileSystem fs(dir.path("small"));
+    if (!fs.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+    dir.write("small/big.txt", "previous");
+    auto ed = open(dir.path("small/big.txt"));
+    type(*ed, std::string(65000, 'z'));
+    EXPECT_FALSE(ed->save());
+    ASSERT_EQ(log.codes(), std::vector<uint16_t>{engine::dcWriteFailed});
+    EXPECT_EQ(log.calls[0].name, dir.path("small/big.txt"));
+    EXPECT_TRUE(ed->modified);
+    EXPECT_EQ(ed->length, 65000 + 8);
+    EXPECT_EQ(dir.read("small/big.BAK"), "previous");
+}
+
+TEST_F(FileEditorTest, ReadOnlyFileSystemGivesCreateErrorAndKeepsTheFile) {
+    SmallFileSystem fs(dir.path("ro"));
+    if (!fs.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+    dir.write("ro/doc.txt", "previous");
+    auto ed = open(dir.path("ro/doc.txt"));
+    // Loading needs read-write access, so the mount turns read-only after it.
+    ASSERT_TRUE(ed->valid);
+    if (!fs.makeReadOnly()) GTEST_SKIP() << "cannot remount read-only";
+    type(*ed, "edited ");
+    EXPECT_FALSE(ed->save());
+    ASSERT_EQ(log.codes(), std::vector<uint16_t>{engine::dcCreateFailed});
+    EXPECT_TRUE(ed->modified);
+    EXPECT_EQ(dir.read("ro/doc.txt"), "previous");
+}
+
+// --- closing ------------------------------------------------------------------------
+
+TEST_F(FileEditorTest, CloseQuestionAndItsAnswers) {
+    struct Case {
+        const char* name;
+        bool named;
+        uint16_t answer;
+        bool closes;
+        bool stillModified;
+        const char* onDisk; // the file's content afterwards
+    };
+    const std::vector<Case> cases = {
+        {"Yes saves", true, ui::cmdYes, true, false, "typed text"},
+        {"No drops the changes", true, ui::cmdNo, true, false, "text"},
+        {"Cancel refuses", true, ui::cmdCancel, false, true, "text"},
+        {"any other answer closes", true, ui::cmdOk, true, true, "text"},
+        {"Yes on an untitled text asks for a name; cancelled", false, ui::cmdYes, false, true,
+         "text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("t.txt", "text");
+        log.calls.clear();
+        auto ed = open(c.named ? dir.path("t.txt") : "");
+        type(*ed, "typed ");
+        log.answer = [&](uint16_t code, void*) {
+            return code == engine::dcAskFileName ? uint16_t(ui::cmdCancel) : c.answer;
+        };
+        EXPECT_EQ(ed->validate(ui::cmdClose), c.closes);
+        EXPECT_EQ(ed->modified, c.stillModified);
+        EXPECT_EQ(dir.read("t.txt"), c.onDisk);
+        ASSERT_FALSE(log.calls.empty());
+        EXPECT_EQ(log.calls[0].code, c.named ? engine::dcAskSaveNamed : engine::dcAskSaveUnnamed);
+        EXPECT_EQ(log.calls[0].name, c.named ? dir.path("t.txt") : "");
+        if (!c.named) {
+            EXPECT_EQ(log.codes().back(), engine::dcAskFileName);
+        }
+    }
+    log.answer = nullptr;
+    log.calls.clear();
+    // Nothing is asked for an unchanged text, nor when another window takes
+    // the focus.
+    auto ed = open(dir.path("t.txt"));
+    EXPECT_TRUE(ed->validate(ui::cmdQuit));
+    type(*ed, "x");
+    EXPECT_TRUE(ed->validate(ui::cmdReleasedFocus));
+    EXPECT_TRUE(log.calls.empty());
+    // Without a dialog function every question is answered with Cancel.
+    engine::EditorDialogHook = engine::cancelEditorDialog;
+    EXPECT_FALSE(ed->validate(ui::cmdQuit));
+}
+
+TEST_F(FileEditorTest, SaveAsTakesTheExpandedNameButTheClipboardStaysNameless) {
+    auto ed = open("");
+    type(*ed, "clip");
+    const std::string chosen = dir.path("sub/../chosen.txt");
+    std::filesystem::create_directory(dir.path("sub"));
+    log.answer = [&](uint16_t code, void* param) -> uint16_t {
+        if (code != engine::dcAskFileName) return ui::cmdCancel;
+        *static_cast<std::string*>(param) = chosen;
+        return ui::cmdOk;
+    };
+    ASSERT_TRUE(ed->saveAs());
+    EXPECT_EQ(ed->fileName, dir.path("chosen.txt"));
+    EXPECT_EQ(dir.read("chosen.txt"), "clip");
+
+    engine::clipboardEditor = ed.get();
+    ed->fileName.clear();
+    EXPECT_TRUE(ed->saveAs());
+    engine::clipboardEditor = nullptr;
+    EXPECT_TRUE(ed->fileName.empty());
+    EXPECT_EQ(dir.read("chosen.BAK"), "clip");
+
+    // Cancelled: the name stays as it was.
+    log.answer = nullptr;
+    ed->fileName = "/kept";
+    EXPECT_FALSE(ed->saveAs());
+    EXPECT_EQ(ed->fileName, "/kept");
+}
+
+TEST_F(FileEditorTest, SaveCommandsAreHandled) {
+    dir.write("c.txt", "c");
+    auto ed = open(dir.path("c.txt"));
+    type(*ed, "b");
+    ui::Event ev = ui::Event::command(ui::cmdSave);
+    ed->handleEvent(ev);
+    EXPECT_EQ(ev.what, ui::evNothing);
+    EXPECT_EQ(dir.read("c.txt"), "bc");
+    ev = ui::Event::command(ui::cmdSaveAs);
+    ed->handleEvent(ev);
+    EXPECT_EQ(ev.what, ui::evNothing);
+    EXPECT_EQ(log.codes(), std::vector<uint16_t>{engine::dcAskFileName});
+}
+
+} // namespace
