@@ -3,6 +3,9 @@
 #include "Commands.h"
 #include "Window.h"
 
+#include <algorithm>
+#include <string>
+
 namespace ui {
 
 namespace {

@@ -96,6 +96,7 @@ void StatusLine::handleEvent(Event& ev) {
     case evMouseDown: {
         if (!containsMouse(ev)) break;
         clearEvent(ev);
+        const StatusDef* pressedDef = def_;
         auto under = [this](const Event& e) {
             return containsMouse(e) ? itemAt(makeLocal(e.mouse.where).x) : -1;
         };
@@ -112,7 +113,8 @@ void StatusLine::handleEvent(Event& ev) {
         int chosen = e.what == evMouseUp ? under(e) : -1;
         pressed_ = -1;
         drawView();
-        if (chosen >= 0 && commandEnabled(def_->items[chosen].command))
+        // The definition may have changed while the button was held.
+        if (chosen >= 0 && def_ == pressedDef && commandEnabled(def_->items[chosen].command))
             putEvent(Event::command(def_->items[chosen].command));
         break;
     }
