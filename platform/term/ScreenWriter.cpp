@@ -1,0 +1,577 @@
+#include "platform/term/ScreenWriter.h"
+
+#include "platform/term/Cp437.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace term {
+
+namespace {
+
+// The ANSI colour number of each PC colour (PC: blue 1, green 2, cyan 3,
+// red 4, magenta 5, brown 6; ANSI: red 1, green 2, yellow 3, blue 4 ...).
+constexpr int8_t ansiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+constexpr int unreachable = 1 << 20;
+
+int digits(int n) {
+    int d = 1;
+    while (n >= 10) {
+        n /= 10;
+        ++d;
+    }
+    return d;
+}
+
+void appendNumber(int n, std::string& out) {
+    char buf[12];
+    int len = 0;
+    do {
+        buf[len++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    while (len > 0)
+        out.push_back(buf[--len]);
+}
+
+} // namespace
+
+ScreenWriter::ScreenWriter(const TermCaps& caps, Charset charset) : caps_(caps), charset_(charset) {
+    cup_ = makeParamCap(caps_.cup, "\033[%i%p1%d;%p2%dH", 'H', true);
+    hpa_ = makeParamCap(caps_.hpa, "\033[%i%p1%dG", 'G', true);
+    vpa_ = makeParamCap(caps_.vpa, "\033[%i%p1%dd", 'd', true);
+    cuf_ = makeParamCap(caps_.cuf, "\033[%p1%dC", 'C', false);
+    cub_ = makeParamCap(caps_.cub, "\033[%p1%dD", 'D', false);
+    cuu_ = makeParamCap(caps_.cuu, "\033[%p1%dA", 'A', false);
+    cud_ = makeParamCap(caps_.cud, "\033[%p1%dB", 'B', false);
+    ich_ = makeParamCap(caps_.ich, "\033[%p1%d@", '@', false);
+    dch_ = makeParamCap(caps_.dch, "\033[%p1%dP", 'P', false);
+    if (caps_.colors >= 8 && !caps_.setaf.empty() && !caps_.setab.empty()) {
+        ansiSgr_ = TermCaps::expand(caps_.setaf, 1) == "\033[31m" &&
+                   TermCaps::expand(caps_.setab, 1) == "\033[41m";
+        if (caps_.colors >= 16)
+            ansiSgr_ = ansiSgr_ && TermCaps::expand(caps_.setaf, 9) == "\033[91m" &&
+                       TermCaps::expand(caps_.setab, 9) == "\033[101m";
+    }
+    sgr0ResetsAlternate_ =
+        !caps_.rmacs.empty() && caps_.sgr0.find(caps_.rmacs) != std::string::npos;
+    buildGlyphs();
+    buildPens();
+}
+
+ScreenWriter::ParamCap ScreenWriter::makeParamCap(const std::string& raw, const char* ansiForm,
+                                                  char final, bool oneBased) {
+    ParamCap cap;
+    cap.raw = raw;
+    cap.ansi = raw == ansiForm;
+    cap.final = final;
+    cap.oneBased = oneBased;
+    return cap;
+}
+
+void ScreenWriter::buildGlyphs() {
+    // The alternate set's map: VT100 character -> the terminal's character.
+    char acsMap[128] = {};
+    if (!caps_.smacs.empty() && !caps_.rmacs.empty())
+        for (size_t i = 0; i + 1 < caps_.acsc.size(); i += 2) {
+            auto from = static_cast<unsigned char>(caps_.acsc[i]);
+            if (from < 128) acsMap[from] = caps_.acsc[i + 1];
+        }
+    for (int b = 0; b < 256; ++b) {
+        Glyph& g = glyphs_[b];
+        auto byte = static_cast<uint8_t>(b);
+        if (charset_ == Charset::Utf8) {
+            g.length = static_cast<uint8_t>(encodeUtf8(cp437ToUnicode(byte), g.bytes));
+            continue;
+        }
+        char acs = cp437AcsChar(byte);
+        if (acs != 0 && acsMap[static_cast<unsigned char>(acs)] != 0) {
+            g.bytes[0] = acsMap[static_cast<unsigned char>(acs)];
+            g.alternate = true;
+        } else {
+            g.bytes[0] = cp437AsciiFallback(byte);
+        }
+        g.length = 1;
+    }
+}
+
+void ScreenWriter::buildPens() {
+    bool colour = caps_.colors >= 8 && !caps_.setaf.empty() && !caps_.setab.empty();
+    for (int attr = 0; attr < 256; ++attr) {
+        Pen& p = pens_[attr];
+        int fg = attr & 0x0F;
+        int bg = (attr >> 4) & 0x07;
+        bool brightBg = (attr & 0x80) != 0;
+        if (colour && caps_.colors >= 16) {
+            p.fg = static_cast<int8_t>(ansiColour[fg & 7] + (fg & 8));
+            p.bg = static_cast<int8_t>(ansiColour[bg] + (brightBg ? 8 : 0));
+        } else if (colour) {
+            // Eight colours: bold stands for the bright foregrounds; a bright
+            // background has no rendition and shows as the normal one.
+            p.fg = ansiColour[fg & 7];
+            p.bg = ansiColour[bg];
+            p.bold = (fg & 8) != 0 && !caps_.bold.empty();
+        } else {
+            p.bold = (fg & 8) != 0 && !caps_.bold.empty();
+            p.reverse = (bg != 0 || brightBg) && !caps_.rev.empty();
+        }
+    }
+}
+
+void ScreenWriter::setScreenSize(int width, int height) {
+    width_ = std::max(0, width);
+    height_ = std::max(0, height);
+    shown_.assign(static_cast<size_t>(width_) * height_, ui::Cell{});
+    stale_.assign(static_cast<size_t>(height_), 1);
+    invalidate();
+}
+
+void ScreenWriter::invalidate() {
+    std::fill(stale_.begin(), stale_.end(), 1);
+    state_ = State{};
+    cursorVisible_ = -1;
+    cursorShape_ = -1;
+}
+
+std::string ScreenWriter::startSequence() const {
+    std::string s;
+    if (charset_ == Charset::Ascii && !caps_.smacs.empty() && !caps_.rmacs.empty()) {
+        s += caps_.enacs;
+        s += caps_.rmacs;
+    }
+    return s;
+}
+
+std::string ScreenWriter::leaveSequence() const {
+    std::string s;
+    if (charset_ == Charset::Ascii) s += caps_.rmacs;
+    s += caps_.sgr0;
+    s += caps_.cursorStyleReset;
+    s += caps_.cnorm;
+    if (height_ > 0) appendCup(0, height_ - 1, s);
+    s += "\r\n";
+    return s;
+}
+
+bool ScreenWriter::cellKnown(int x, int y, const ui::Cell& c) const {
+    return !stale_[y] && shown_[static_cast<size_t>(y) * width_ + x] == c;
+}
+
+void ScreenWriter::flush(const ui::ScreenBuffer& frame, std::string& out) {
+    if (width_ <= 0 || height_ <= 0) return;
+    const int w = std::min(width_, frame.width());
+    const int h = std::min(height_, frame.height());
+    const bool wantCursor = frame.cursorVisible && frame.cursor.x >= 0 && frame.cursor.x < w &&
+                            frame.cursor.y >= 0 && frame.cursor.y < h;
+    if (!wantCursor && cursorVisible_ != 0) {
+        out += caps_.civis;
+        cursorVisible_ = 0;
+    }
+
+    std::vector<int> rows;
+    for (int y = 0; y < h; ++y)
+        if (stale_[y] || std::memcmp(&shown_[static_cast<size_t>(y) * width_], frame.row(y),
+                                     sizeof(ui::Cell) * w) != 0)
+            rows.push_back(y);
+
+    if (rows.size() >= 2 && rows.size() <= 8) {
+        // Try both orders: which one needs fewer attribute changes and
+        // motions depends on where the cursor and the attribute are now.
+        scratchA_.clear();
+        State a = state_;
+        emitRows(frame, rows, a, scratchA_);
+        if (wantCursor) emitCursorMotion(frame, a, scratchA_);
+        std::reverse(rows.begin(), rows.end());
+        scratchB_.clear();
+        State b = state_;
+        emitRows(frame, rows, b, scratchB_);
+        if (wantCursor) emitCursorMotion(frame, b, scratchB_);
+        if (scratchB_.size() < scratchA_.size()) {
+            out += scratchB_;
+            state_ = b;
+        } else {
+            out += scratchA_;
+            state_ = a;
+        }
+    } else {
+        emitRows(frame, rows, state_, out);
+        if (wantCursor) emitCursorMotion(frame, state_, out);
+    }
+
+    for (int y : rows) {
+        std::memcpy(&shown_[static_cast<size_t>(y) * width_], frame.row(y), sizeof(ui::Cell) * w);
+        if (w == width_) stale_[y] = 0;
+    }
+
+    if (wantCursor) {
+        int shape = static_cast<int>(frame.cursorShape);
+        bool block = frame.cursorShape == ui::CursorShape::Block;
+        if (!caps_.cursorStyle.empty()) {
+            if (cursorShape_ != shape) out += TermCaps::expand(caps_.cursorStyle, block ? 2 : 4);
+            if (cursorVisible_ != 1) out += caps_.cnorm;
+        } else {
+            // cnorm shows the cursor in its normal shape; cvvis, where the
+            // entry has it, makes it a block (it need not show it).
+            if (cursorVisible_ != 1 || (cursorShape_ != shape && !block)) out += caps_.cnorm;
+            if (block && (cursorVisible_ != 1 || cursorShape_ != shape)) out += caps_.cvvis;
+        }
+        cursorVisible_ = 1;
+        cursorShape_ = shape;
+    }
+}
+
+void ScreenWriter::emitRows(const ui::ScreenBuffer& frame, const std::vector<int>& rows, State& st,
+                            std::string& out) {
+    const int w = std::min(width_, frame.width());
+    for (int y : rows) {
+        const ui::Cell* row = frame.row(y);
+        int first = 0;
+        int last = w - 1;
+        if (!stale_[y]) {
+            const ui::Cell* old = &shown_[static_cast<size_t>(y) * width_];
+            while (first < w && old[first] == row[first])
+                ++first;
+            while (last > first && old[last] == row[last])
+                --last;
+            if (first >= w) continue;
+        }
+        emitRow(y, row, first, last, w == width_, st, out);
+    }
+}
+
+void ScreenWriter::emitCursorMotion(const ui::ScreenBuffer& frame, State& st, std::string& out) {
+    moveTo(frame.cursor.x, frame.cursor.y, frame.row(frame.cursor.y), false, st, out);
+}
+
+void ScreenWriter::setAttr(uint8_t attr, State& st, std::string& out) {
+    if (st.attr == attr) return;
+    if (st.attr >= 0 && pens_[st.attr] == pens_[attr]) {
+        st.attr = attr;
+        return;
+    }
+    const Pen to = pens_[attr];
+    if (ansiSgr_) {
+        char buf[32];
+        int len = 0;
+        auto part = [&](int n) {
+            if (len > 0) buf[len++] = ';';
+            if (n >= 100) buf[len++] = static_cast<char>('0' + n / 100);
+            if (n >= 10) buf[len++] = static_cast<char>('0' + n / 10 % 10);
+            buf[len++] = static_cast<char>('0' + n % 10);
+        };
+        Pen from;
+        if (st.attr < 0) {
+            part(0);
+        } else {
+            from = pens_[st.attr];
+        }
+        if (to.bold != from.bold) part(to.bold ? 1 : 22);
+        if (to.reverse != from.reverse) part(to.reverse ? 7 : 27);
+        if (to.fg != from.fg && to.fg >= 0) part(to.fg < 8 ? 30 + to.fg : 90 + to.fg - 8);
+        if (to.bg != from.bg && to.bg >= 0) part(to.bg < 8 ? 40 + to.bg : 100 + to.bg - 8);
+        out += "\033[";
+        out.append(buf, len);
+        out += 'm';
+    } else {
+        Pen from;
+        if (st.attr >= 0) from = pens_[st.attr];
+        if (st.attr < 0 || (from.bold && !to.bold) || (from.reverse && !to.reverse)) {
+            out += caps_.sgr0;
+            if (sgr0ResetsAlternate_) st.alternate = false;
+            from = Pen{};
+        }
+        if (to.bold && !from.bold) out += caps_.bold;
+        if (to.reverse && !from.reverse) out += caps_.rev;
+        if (to.fg >= 0 && to.fg != from.fg) out += TermCaps::expand(caps_.setaf, to.fg);
+        if (to.bg >= 0 && to.bg != from.bg) out += TermCaps::expand(caps_.setab, to.bg);
+    }
+    st.attr = attr;
+}
+
+void ScreenWriter::setAlternate(bool on, State& st, std::string& out) {
+    if (st.alternate == on) return;
+    out += on ? caps_.smacs : caps_.rmacs;
+    st.alternate = on;
+}
+
+void ScreenWriter::writeCell(int x, int y, const ui::Cell* row, State& st, std::string& out) {
+    if (x == width_ - 1 && y == height_ - 1 && caps_.autoMargins && !caps_.newlineGlitch) {
+        // Writing the bottom-right cell would scroll the screen. Write its
+        // glyph one cell to the left and push it into place by inserting
+        // the left neighbour in front of it.
+        if (width_ < 2 || (caps_.ich1.empty() && !ich_.available())) return;
+        moveTo(x - 1, y, row, true, st, out);
+        const Glyph& last = glyphs_[row[x].ch];
+        setAttr(row[x].attr, st, out);
+        setAlternate(last.alternate, st, out);
+        out.append(last.bytes, last.length);
+        if (!caps_.cub1.empty())
+            out += caps_.cub1;
+        else
+            appendCup(x - 1, y, out);
+        if (!caps_.ich1.empty())
+            out += caps_.ich1;
+        else
+            appendParam(ich_, 1, out);
+        const Glyph& left = glyphs_[row[x - 1].ch];
+        setAttr(row[x - 1].attr, st, out);
+        setAlternate(left.alternate, st, out);
+        out.append(left.bytes, left.length);
+        st.x = x;
+        st.y = y;
+        st.pendingWrap = false;
+        return;
+    }
+    const ui::Cell& c = row[x];
+    const Glyph& g = glyphs_[c.ch];
+    setAttr(c.attr, st, out);
+    setAlternate(g.alternate, st, out);
+    out.append(g.bytes, g.length);
+    st.pendingWrap = false;
+    if (x < width_ - 1) {
+        st.x = x + 1;
+        st.y = y;
+    } else if (caps_.autoMargins && caps_.newlineGlitch) {
+        st.x = x;
+        st.y = y;
+        st.pendingWrap = true;
+    } else if (caps_.autoMargins) {
+        st.x = 0;
+        st.y = y + 1;
+    } else {
+        st.x = -1;
+        st.y = -1;
+    }
+}
+
+void ScreenWriter::moveTo(int x, int y, const ui::Cell* row, bool thenWrite, State& st,
+                          std::string& out) {
+    if (st.x == x && st.y == y && !st.pendingWrap) return;
+    Motion m = planMotion(x, y, row, thenWrite, st);
+    if (m.absolute) {
+        appendCup(x, y, out);
+        st.x = x;
+        st.y = y;
+        st.pendingWrap = false;
+        return;
+    }
+    if (m.fromPendingWrap) {
+        // The glyphs written next continue at the start of the next row.
+        for (int i = 0; i < x; ++i)
+            writeCell(i, y, row, st, out);
+        return;
+    }
+    if (m.carriageReturn) {
+        out += caps_.cr;
+        st.x = 0;
+        st.pendingWrap = false;
+    }
+    int n = std::abs(y - st.y);
+    bool down = y > st.y;
+    switch (m.vertical) {
+    case Motion::vNone:
+        break;
+    case Motion::vSteps:
+        appendRepeated(down ? caps_.cud1 : caps_.cuu1, n, out);
+        break;
+    case Motion::vParam:
+        appendParam(down ? cud_ : cuu_, n, out);
+        break;
+    case Motion::vAbsolute:
+        appendParam(vpa_, y, out);
+        break;
+    }
+    st.y = y;
+    n = std::abs(x - st.x);
+    bool right = x > st.x;
+    switch (m.horizontal) {
+    case Motion::hNone:
+        break;
+    case Motion::hSteps:
+        appendRepeated(right ? caps_.cuf1 : caps_.cub1, n, out);
+        break;
+    case Motion::hParam:
+        appendParam(right ? cuf_ : cub_, n, out);
+        break;
+    case Motion::hAbsolute:
+        appendParam(hpa_, x, out);
+        break;
+    case Motion::hRewrite:
+        for (int i = st.x; i < x; ++i)
+            writeCell(i, y, row, st, out);
+        break;
+    }
+    st.x = x;
+}
+
+ScreenWriter::Motion ScreenWriter::planMotion(int x, int y, const ui::Cell* row, bool thenWrite,
+                                              const State& st) const {
+    Motion best;
+    best.absolute = true;
+    best.cost = cupLength(x, y);
+    if (st.x < 0 || st.y < 0) return best;
+    Motion::Vertical v = Motion::vNone;
+    Motion::Horizontal hz = Motion::hNone;
+    if (st.pendingWrap) {
+        if (thenWrite && row != nullptr && y == st.y + 1 && y < height_) {
+            int cost = x == 0 ? 0 : rewriteCost(0, x, y, row, st, best.cost);
+            if (cost < best.cost) {
+                best = Motion{};
+                best.cost = cost;
+                best.fromPendingWrap = true;
+            }
+        }
+    } else {
+        int cost = verticalCost(st.y, y, v);
+        if (cost < best.cost) cost += horizontalCost(st.x, x, y, row, st, hz);
+        if (cost < best.cost) {
+            best = Motion{};
+            best.cost = cost;
+            best.vertical = v;
+            best.horizontal = hz;
+        }
+    }
+    // A carriage return first, then down or up and to the right.
+    if (!caps_.cr.empty() && (x < st.x || st.pendingWrap)) {
+        State fromLeft = st;
+        fromLeft.x = 0;
+        fromLeft.pendingWrap = false;
+        int cost = static_cast<int>(caps_.cr.size()) + verticalCost(st.y, y, v);
+        if (cost < best.cost) cost += horizontalCost(0, x, y, row, fromLeft, hz);
+        if (cost < best.cost) {
+            best = Motion{};
+            best.cost = cost;
+            best.carriageReturn = true;
+            best.vertical = v;
+            best.horizontal = hz;
+        }
+    }
+    return best;
+}
+
+int ScreenWriter::verticalCost(int from, int to, Motion::Vertical& how) const {
+    how = Motion::vNone;
+    if (from == to) return 0;
+    int n = std::abs(to - from);
+    const std::string& step = to > from ? caps_.cud1 : caps_.cuu1;
+    const ParamCap& param = to > from ? cud_ : cuu_;
+    int best = unreachable;
+    if (!step.empty() && n <= 8) {
+        best = n * static_cast<int>(step.size());
+        how = Motion::vSteps;
+    }
+    if (param.available()) {
+        int c = paramLength(param, n);
+        if (c < best) {
+            best = c;
+            how = Motion::vParam;
+        }
+    }
+    if (vpa_.available()) {
+        int c = paramLength(vpa_, to);
+        if (c < best) {
+            best = c;
+            how = Motion::vAbsolute;
+        }
+    }
+    return best;
+}
+
+int ScreenWriter::horizontalCost(int from, int to, int y, const ui::Cell* row, const State& st,
+                                 Motion::Horizontal& how) const {
+    how = Motion::hNone;
+    if (from == to) return 0;
+    int n = std::abs(to - from);
+    const std::string& step = to > from ? caps_.cuf1 : caps_.cub1;
+    const ParamCap& param = to > from ? cuf_ : cub_;
+    int best = unreachable;
+    if (!step.empty() && n <= 8) {
+        best = n * static_cast<int>(step.size());
+        how = Motion::hSteps;
+    }
+    if (param.available()) {
+        int c = paramLength(param, n);
+        if (c < best) {
+            best = c;
+            how = Motion::hParam;
+        }
+    }
+    if (hpa_.available()) {
+        int c = paramLength(hpa_, to);
+        if (c < best) {
+            best = c;
+            how = Motion::hAbsolute;
+        }
+    }
+    if (to > from && row != nullptr && allowRewrite_) {
+        int c = rewriteCost(from, to, y, row, st, best);
+        if (c < best) {
+            best = c;
+            how = Motion::hRewrite;
+        }
+    }
+    return best;
+}
+
+int ScreenWriter::rewriteCost(int from, int to, int y, const ui::Cell* row, const State& st,
+                              int limit) const {
+    if (st.attr < 0 || !allowRewrite_) return unreachable;
+    const Pen& pen = pens_[st.attr];
+    int cost = 0;
+    for (int i = from; i < to; ++i) {
+        const ui::Cell& c = row[i];
+        const Glyph& g = glyphs_[c.ch];
+        if (!cellKnown(i, y, c) || !(pens_[c.attr] == pen) || g.alternate != st.alternate)
+            return unreachable;
+        cost += g.length;
+        if (cost >= limit) return unreachable;
+    }
+    return cost;
+}
+
+int ScreenWriter::paramLength(const ParamCap& cap, int n) const {
+    if (!cap.ansi) return static_cast<int>(TermCaps::expand(cap.raw, n).size());
+    int value = cap.oneBased ? n + 1 : n;
+    return value == 1 ? 3 : 3 + digits(value);
+}
+
+void ScreenWriter::appendParam(const ParamCap& cap, int n, std::string& out) const {
+    if (!cap.ansi) {
+        out += TermCaps::expand(cap.raw, n);
+        return;
+    }
+    int value = cap.oneBased ? n + 1 : n;
+    out += "\033[";
+    if (value != 1) appendNumber(value, out);
+    out += cap.final;
+}
+
+int ScreenWriter::cupLength(int x, int y) const {
+    if (!cup_.ansi) return static_cast<int>(TermCaps::expand(cup_.raw, y, x).size());
+    if (x == 0) return y == 0 ? 3 : 3 + digits(y + 1);
+    return 4 + digits(y + 1) + digits(x + 1);
+}
+
+void ScreenWriter::appendCup(int x, int y, std::string& out) const {
+    if (!cup_.ansi) {
+        out += TermCaps::expand(cup_.raw, y, x);
+        return;
+    }
+    out += "\033[";
+    if (x == 0) {
+        if (y != 0) appendNumber(y + 1, out);
+    } else {
+        appendNumber(y + 1, out);
+        out += ';';
+        appendNumber(x + 1, out);
+    }
+    out += 'H';
+}
+
+void ScreenWriter::appendRepeated(const std::string& s, int n, std::string& out) const {
+    for (int i = 0; i < n; ++i)
+        out += s;
+}
+
+} // namespace term

@@ -1,0 +1,161 @@
+#pragma once
+// The frame-difference writer: turns frames into the bytes that make a
+// terminal show them. It remembers what the terminal shows (cells, current
+// attribute, cursor position, cursor visibility and shape) and, for each new
+// frame, sends only the cells that changed with the cheapest cursor motion
+// and the fewest attribute changes it finds. It writes into a byte string
+// and never touches a file descriptor.
+
+#include "platform/term/TermCaps.h"
+#include "platform/ui/ScreenBuffer.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace term {
+
+// How code page 437 glyphs reach the terminal: as UTF-8, or as 7-bit ASCII
+// with the alternate character set for line drawing.
+enum class Charset : uint8_t { Utf8, Ascii };
+
+class ScreenWriter {
+public:
+    ScreenWriter(const TermCaps& caps, Charset charset);
+
+    // Sets the terminal's size in cells (at least 1 x 1 is assumed for
+    // painting; 0 paints nothing) and forgets what it shows.
+    void setScreenSize(int width, int height);
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    // Forgets what the terminal shows, so that the next flush paints every
+    // cell and sets the attribute and the cursor afresh. The caller sends
+    // startSequence() before that flush.
+    void invalidate();
+
+    // Appends to `out` the bytes that make the terminal show `frame`, its
+    // text cursor included. Cells beyond the screen are ignored; screen cells
+    // beyond the frame are left as they are.
+    void flush(const ui::ScreenBuffer& frame, std::string& out);
+
+    // Bytes that prepare the terminal for painting: the alternate character
+    // set enabled and off, where it is used.
+    std::string startSequence() const;
+
+    // Bytes that give the terminal back: attributes reset, the cursor shown
+    // in its normal shape, on the last row, and a newline below the picture.
+    std::string leaveSequence() const;
+
+private:
+    // How one code page 437 byte is written.
+    struct Glyph {
+        char bytes[4] = {};
+        uint8_t length = 0;
+        bool alternate = false; // needs the alternate character set
+    };
+
+    // The terminal's state as far as it is known.
+    struct State {
+        int x = -1; // cursor column; -1: unknown
+        int y = -1;
+        bool pendingWrap = false; // wrote the last column; the next glyph wraps
+        int attr = -1;            // PC attribute in effect; -1: unknown
+        bool alternate = false;   // alternate character set on
+    };
+
+    // A parameterised capability and, where it has the plain ANSI form, the
+    // parts that let the writer produce and measure it without terminfo.
+    struct ParamCap {
+        std::string raw;
+        bool ansi = false;
+        bool oneBased = false;
+        char final = 0;
+        bool available() const { return !raw.empty(); }
+    };
+
+    // A cursor motion to a target, as chosen by planMotion.
+    struct Motion {
+        enum Vertical : uint8_t { vNone, vSteps, vParam, vAbsolute };
+        enum Horizontal : uint8_t { hNone, hSteps, hParam, hAbsolute, hRewrite };
+        int cost = 0;
+        bool absolute = false;        // cup
+        bool carriageReturn = false;  // cr first
+        bool fromPendingWrap = false; // the next glyph continues on the next row
+        Vertical vertical = vNone;
+        Horizontal horizontal = hNone;
+    };
+
+    // Frame-independent setup.
+    void buildGlyphs();
+    void buildPens();
+    static ParamCap makeParamCap(const std::string& raw, const char* ansiForm, char final,
+                                 bool oneBased);
+
+    // Emitting parts; each keeps `st` up to date.
+    void emitRows(const ui::ScreenBuffer& frame, const std::vector<int>& rows, State& st,
+                  std::string& out);
+    void emitCursorMotion(const ui::ScreenBuffer& frame, State& st, std::string& out);
+    void emitRow(int y, const ui::Cell* row, int first, int last, bool fullWidth, State& st,
+                 std::string& out);
+    void tryShift(int y, const ui::Cell* row, int first, int last, int shift, int pos,
+                  const State& st, State& bestState);
+    void emitRowPlain(int y, const ui::Cell* row, int first, int last, State& st, std::string& out);
+    bool emitRowShifted(int y, const ui::Cell* row, int first, int last, int shift, int pos,
+                        State& st, std::string& out);
+    void moveTo(int x, int y, const ui::Cell* row, bool thenWrite, State& st, std::string& out);
+    void writeCell(int x, int y, const ui::Cell* row, State& st, std::string& out);
+    void setAttr(uint8_t attr, State& st, std::string& out);
+    void setAlternate(bool on, State& st, std::string& out);
+
+    // Measuring and producing motion.
+    Motion planMotion(int x, int y, const ui::Cell* row, bool thenWrite, const State& st) const;
+    int horizontalCost(int from, int to, int y, const ui::Cell* row, const State& st,
+                       Motion::Horizontal& how) const;
+    int verticalCost(int from, int to, Motion::Vertical& how) const;
+    int rewriteCost(int from, int to, int y, const ui::Cell* row, const State& st, int limit) const;
+    int paramLength(const ParamCap& cap, int n) const;
+    void appendParam(const ParamCap& cap, int n, std::string& out) const;
+    int cupLength(int x, int y) const;
+    void appendCup(int x, int y, std::string& out) const;
+    void appendRepeated(const std::string& s, int n, std::string& out) const;
+    void appendInsert(int n, std::string& out) const;
+    void appendDelete(int n, std::string& out) const;
+    bool canInsert() const { return !caps_.ich1.empty() || ich_.available(); }
+    bool canDelete() const { return !caps_.dch1.empty() || dch_.available(); }
+
+    bool cellKnown(int x, int y, const ui::Cell& c) const;
+
+    TermCaps caps_;
+    Charset charset_;
+
+    ParamCap cup_, hpa_, vpa_, cuf_, cub_, cuu_, cud_, ich_, dch_;
+    bool ansiSgr_ = false; // attributes can be combined into one ESC [ ... m
+    bool sgr0ResetsAlternate_ = false;
+
+    Glyph glyphs_[256];
+    // The terminal's rendition of each PC attribute.
+    struct Pen {
+        int8_t fg = -1; // terminal colour 0-15, -1: none
+        int8_t bg = -1;
+        bool bold = false;
+        bool reverse = false;
+        bool operator==(const Pen&) const = default;
+    };
+    Pen pens_[256];
+
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<ui::Cell> shown_; // what the terminal shows, width_ x height_
+    std::vector<uint8_t> stale_;  // per row: contents unknown
+    State state_;
+    int cursorVisible_ = -1; // -1: unknown
+    int cursorShape_ = -1;   // -1: unknown
+    // Motion may rewrite unchanged cells only while `shown_` describes the
+    // row the terminal has; inserting or deleting characters ends that.
+    bool allowRewrite_ = true;
+
+    std::string scratchA_, scratchB_, scratchBest_, scratchShift_;
+};
+
+} // namespace term

@@ -1,0 +1,155 @@
+// The row strategies of the screen writer: plain writing of the changed
+// cells, or shifting the row's tail with character insertion and deletion
+// when a text moved sideways by a few cells.
+
+#include "platform/term/ScreenWriter.h"
+
+#include <algorithm>
+
+namespace term {
+
+namespace {
+
+// Shifts of more cells than this are written plainly.
+constexpr int maxShift = 4;
+// Changed spans shorter than this are always written plainly.
+constexpr int minShiftSpan = 4;
+
+} // namespace
+
+void ScreenWriter::emitRow(int y, const ui::Cell* row, int first, int last, bool fullWidth,
+                           State& st, std::string& out) {
+    // Inserting or deleting characters moves the whole terminal row, so it
+    // needs a row the frame covers completely and whose contents are known.
+    bool canShift =
+        fullWidth && !stale_[y] && last - first + 1 >= minShiftSpan && (canInsert() || canDelete());
+    if (!canShift) {
+        emitRowPlain(y, row, first, last, st, out);
+        return;
+    }
+    scratchBest_.clear();
+    State best = st;
+    emitRowPlain(y, row, first, last, best, scratchBest_);
+
+    const int w = width_;
+    const ui::Cell* old = &shown_[static_cast<size_t>(y) * width_];
+    for (int k = 1; k <= maxShift; ++k) {
+        // k cells inserted at `first`: the tail moved right by k.
+        if (canInsert() && first + k <= last) {
+            bool ok = true;
+            for (int j = first + k; j <= last && ok; ++j)
+                ok = row[j] == old[j - k];
+            if (ok) {
+                int reach = last;
+                while (reach + 1 < w && row[reach + 1] == old[reach + 1 - k])
+                    ++reach;
+                int lo = std::max(first, last - k + 1);
+                int hi = reach - k + 1;
+                tryShift(y, row, first, last, k, lo, st, best);
+                if (hi != lo) tryShift(y, row, first, last, k, hi, st, best);
+            }
+        }
+        // k cells deleted at `first`: the tail moved left by k.
+        if (canDelete() && first + k <= last) {
+            bool ok = true;
+            for (int j = first; j <= last - k && ok; ++j)
+                ok = row[j] == old[j + k];
+            if (ok) {
+                int reach = last - k;
+                while (reach + 1 <= w - 1 - k && row[reach + 1] == old[reach + 1 + k])
+                    ++reach;
+                int lo = std::max(first, last - k + 1);
+                int hi = std::min(reach + 1, w - k);
+                if (lo <= hi) {
+                    tryShift(y, row, first, last, -k, lo, st, best);
+                    if (hi != lo) tryShift(y, row, first, last, -k, hi, st, best);
+                }
+            }
+        }
+    }
+    out += scratchBest_;
+    st = best;
+}
+
+void ScreenWriter::tryShift(int y, const ui::Cell* row, int first, int last, int shift, int pos,
+                            const State& st, State& bestState) {
+    scratchShift_.clear();
+    State s = st;
+    if (!emitRowShifted(y, row, first, last, shift, pos, s, scratchShift_)) return;
+    if (scratchShift_.size() < scratchBest_.size()) {
+        std::swap(scratchShift_, scratchBest_);
+        bestState = s;
+    }
+}
+
+void ScreenWriter::emitRowPlain(int y, const ui::Cell* row, int first, int last, State& st,
+                                std::string& out) {
+    for (int x = first; x <= last; ++x) {
+        if (cellKnown(x, y, row[x])) continue;
+        moveTo(x, y, row, true, st, out);
+        writeCell(x, y, row, st, out);
+    }
+}
+
+bool ScreenWriter::emitRowShifted(int y, const ui::Cell* row, int first, int /*last*/, int shift,
+                                  int pos, State& st, std::string& out) {
+    const int w = width_;
+    const int k = std::abs(shift);
+    if (shift > 0) {
+        // Delete k cells at `pos` so that the row's end stays, then insert k
+        // at `first` and write the new cells there. Deleting the last k
+        // columns is not needed: the insertion pushes them out.
+        bool needDelete = pos < w - k;
+        if (needDelete && !canDelete()) return false;
+        if (needDelete) {
+            moveTo(pos, y, row, false, st, out);
+            appendDelete(k, out);
+            allowRewrite_ = false;
+        }
+        moveTo(first, y, row, false, st, out);
+        appendInsert(k, out);
+        allowRewrite_ = false;
+        for (int i = first; i < first + k; ++i) {
+            moveTo(i, y, row, true, st, out);
+            writeCell(i, y, row, st, out);
+        }
+    } else {
+        // Delete k cells at `first`, then open k cells at `pos` (not needed
+        // at the row's end) and write them.
+        bool needInsert = pos < w - k;
+        if (needInsert && !canInsert()) return false;
+        moveTo(first, y, row, false, st, out);
+        appendDelete(k, out);
+        allowRewrite_ = false;
+        if (needInsert) {
+            moveTo(pos, y, row, false, st, out);
+            appendInsert(k, out);
+        }
+        for (int i = pos; i < pos + k; ++i) {
+            moveTo(i, y, row, true, st, out);
+            writeCell(i, y, row, st, out);
+        }
+    }
+    allowRewrite_ = true;
+    return true;
+}
+
+void ScreenWriter::appendInsert(int n, std::string& out) const {
+    if (n == 1 && !caps_.ich1.empty())
+        out += caps_.ich1;
+    else if (ich_.available())
+        appendParam(ich_, n, out);
+    else
+        appendRepeated(caps_.ich1, n, out);
+}
+
+void ScreenWriter::appendDelete(int n, std::string& out) const {
+    if (n == 1 && !caps_.dch1.empty())
+        out += caps_.dch1;
+    else if (dch_.available())
+        appendParam(dch_, n, out);
+    else
+        appendRepeated(caps_.dch1, n, out);
+}
+
+} // namespace term

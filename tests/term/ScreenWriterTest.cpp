@@ -1,0 +1,426 @@
+// The frame-difference writer: exact bytes for small changes, nothing for
+// an unchanged frame, a bounded full repaint, character insertion and
+// deletion for sideways moves, and - replayed on a terminal model - the
+// right picture after any sequence of changes on several terminal types.
+
+#include "VtModel.h"
+
+#include "platform/term/Cp437.h"
+#include "platform/term/ScreenWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace {
+
+using term::Charset;
+using term::ScreenWriter;
+using term::TermCaps;
+using termtest::VtModel;
+
+constexpr int ansiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+TermCaps loadCaps(const std::string& name) {
+    TermCaps caps;
+    std::string why;
+    EXPECT_TRUE(TermCaps::load(name, caps, why)) << why;
+    return caps;
+}
+
+// What the model must show for a frame cell on a terminal with `caps`.
+VtModel::Cell expectedCell(const ui::Cell& c, const TermCaps& caps, Charset charset) {
+    VtModel::Cell e;
+    if (charset == Charset::Utf8) {
+        e.ch = term::cp437ToUnicode(c.ch);
+    } else {
+        char acs = term::cp437AcsChar(c.ch);
+        size_t at = acs ? caps.acsc.find(acs) : std::string::npos;
+        while (at != std::string::npos && at % 2 != 0)
+            at = caps.acsc.find(acs, at + 1);
+        if (at != std::string::npos && at + 1 < caps.acsc.size()) {
+            e.ch = static_cast<unsigned char>(caps.acsc[at + 1]);
+            e.alternate = true;
+        } else {
+            e.ch = static_cast<unsigned char>(term::cp437AsciiFallback(c.ch));
+        }
+    }
+    int fg = c.attr & 15, bg = (c.attr >> 4) & 7;
+    if (caps.colors >= 16) {
+        e.fg = ansiOf[fg & 7] + (fg & 8);
+        e.bg = ansiOf[bg] + ((c.attr & 0x80) ? 8 : 0);
+    } else {
+        e.fg = ansiOf[fg & 7];
+        e.bg = ansiOf[bg];
+        e.bold = (fg & 8) != 0;
+    }
+    return e;
+}
+
+// Compares the model's picture with the frame; returns "" or the first
+// difference.
+std::string difference(const VtModel& vt, const ui::ScreenBuffer& frame, const TermCaps& caps,
+                       Charset charset) {
+    if (!vt.error().empty()) return "terminal model: " + vt.error();
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x) {
+            VtModel::Cell want = expectedCell(frame.at(x, y), caps, charset);
+            const VtModel::Cell& got = vt.at(x, y);
+            if (got.ch != want.ch || got.fg != want.fg || got.bg != want.bg ||
+                got.bold != want.bold || got.alternate != want.alternate)
+                return "cell " + std::to_string(x) + "," + std::to_string(y) + ": char " +
+                       std::to_string(got.ch) + " want " + std::to_string(want.ch) + ", fg " +
+                       std::to_string(got.fg) + " want " + std::to_string(want.fg) + ", bg " +
+                       std::to_string(got.bg) + " want " + std::to_string(want.bg);
+        }
+    if (frame.cursorVisible) {
+        if (!vt.cursorVisible()) return "cursor hidden";
+        if (vt.cursorX() != frame.cursor.x || vt.cursorY() != frame.cursor.y)
+            return "cursor at " + std::to_string(vt.cursorX()) + "," + std::to_string(vt.cursorY());
+    } else if (vt.cursorVisible()) {
+        return "cursor shown";
+    }
+    return {};
+}
+
+void putText(ui::ScreenBuffer& f, int x, int y, const std::string& s, uint8_t attr) {
+    for (size_t i = 0; i < s.size() && x + static_cast<int>(i) < f.width(); ++i)
+        f.at(x + static_cast<int>(i), y) = ui::Cell{static_cast<uint8_t>(s[i]), attr};
+}
+
+// An editor screen: menu bar, a framed window with text, a scroll bar, a
+// position indicator on the bottom frame row, and the status line.
+ui::ScreenBuffer editorFrame() {
+    ui::ScreenBuffer f(80, 25);
+    for (int x = 0; x < 80; ++x) {
+        f.at(x, 0) = {' ', 0x70};
+        f.at(x, 24) = {' ', 0x70};
+    }
+    putText(f, 1, 0, " File  Edit  Search  Window", 0x70);
+    putText(f, 1, 24, "F2 Save  F3 Open  Alt-X Exit", 0x70);
+    for (int y = 1; y < 24; ++y)
+        for (int x = 0; x < 80; ++x)
+            f.at(x, y) = {' ', 0x1E};
+    for (int x = 1; x < 79; ++x) {
+        f.at(x, 1) = {0xCD, 0x1F};
+        f.at(x, 23) = {0xCD, 0x1F};
+    }
+    f.at(0, 1) = {0xC9, 0x1F};
+    f.at(79, 1) = {0xBB, 0x1F};
+    f.at(0, 23) = {0xC8, 0x1F};
+    f.at(79, 23) = {0xBC, 0x1F};
+    for (int y = 2; y < 23; ++y) {
+        f.at(0, y) = {0xBA, 0x1F};
+        f.at(79, y) = {0xB1, 0x31};
+    }
+    f.at(79, 2) = {0x1E, 0x31};
+    f.at(79, 22) = {0x1F, 0x31};
+    f.at(79, 5) = {0xFE, 0x31};
+    putText(f, 35, 1, " NOTES.TXT ", 0x1F);
+    static const char* lines[] = {
+        "The quick brown fox jumps over the lazy dog, then naps.",
+        "Pack my box with five dozen liquor jugs before noon today.",
+        "How vexingly quick daft zebras jump across the field!",
+        "Sphinx of black quartz, judge my vow and keep it well.",
+    };
+    for (int y = 2; y < 22; ++y)
+        putText(f, 1, y, lines[y % 4], 0x1E);
+    putText(f, 3, 23, " 12:31 ", 0x1F);
+    f.cursor = {31, 12};
+    f.cursorVisible = true;
+    return f;
+}
+
+// Types `ch` at the cursor: the rest of the text area's row moves right by
+// one, the column number goes up by one, the cursor moves right.
+void typeAt(ui::ScreenBuffer& f, uint8_t ch) {
+    int y = f.cursor.y;
+    for (int x = 78; x > f.cursor.x; --x)
+        f.at(x, y) = f.at(x - 1, y);
+    f.at(f.cursor.x, y) = {ch, 0x1E};
+    f.cursor.x += 1;
+    ui::Cell& digit = f.at(8, 23);
+    digit.ch = digit.ch == '9' ? '0' : static_cast<uint8_t>(digit.ch + 1);
+}
+
+class ScreenWriterTest : public ::testing::Test {
+protected:
+    TermCaps xterm = loadCaps("xterm-256color");
+};
+
+TEST_F(ScreenWriterTest, SmallChangesGiveExactBytes) {
+    ScreenWriter w(xterm, Charset::Utf8);
+    w.setScreenSize(10, 3);
+    ui::ScreenBuffer f(10, 3);
+    std::string out;
+    w.flush(f, out);
+
+    f.at(3, 1).ch = 'X';
+    out.clear();
+    w.flush(f, out);
+    EXPECT_EQ(out, "\033[2;4HX");
+
+    // Rewriting one unchanged blank beats any cursor motion; only the parts
+    // of the attribute that change are sent.
+    f.at(5, 1).ch = 'Y';
+    f.at(6, 1) = {'Z', 0x1E};
+    f.at(7, 1) = {'W', 0x1A};
+    out.clear();
+    w.flush(f, out);
+    EXPECT_EQ(out, " Y\033[93;44mZ\033[92mW");
+
+    // Back to the left: the shortest motion.
+    f.at(1, 1).ch = 'V';
+    f.at(1, 1).attr = 0x1A;
+    out.clear();
+    w.flush(f, out);
+    EXPECT_EQ(out, "\033[7DV");
+}
+
+TEST_F(ScreenWriterTest, UnchangedFrameWritesNothing) {
+    ScreenWriter w(xterm, Charset::Utf8);
+    w.setScreenSize(80, 25);
+    ui::ScreenBuffer f = editorFrame();
+    std::string out;
+    w.flush(f, out);
+    EXPECT_FALSE(out.empty());
+    out.clear();
+    w.flush(f, out);
+    EXPECT_EQ(out, "");
+}
+
+TEST_F(ScreenWriterTest, CursorIsShownAndShapedOnlyWhenThatChanges) {
+    ScreenWriter w(xterm, Charset::Utf8);
+    w.setScreenSize(10, 3);
+    ui::ScreenBuffer f(10, 3);
+    std::string out;
+    w.flush(f, out);
+    EXPECT_NE(out.find("\033[?25l"), std::string::npos);
+
+    f.cursorVisible = true;
+    f.cursor = {2, 2};
+    out.clear();
+    w.flush(f, out);
+    // From the pending wrap at the end: a carriage return and two blanks
+    // rewritten are cheaper than the cursor address.
+    EXPECT_EQ(out, "\r  \033[4 q\033[?12l\033[?25h");
+
+    out.clear();
+    w.flush(f, out);
+    EXPECT_EQ(out, "");
+
+    f.cursorShape = ui::CursorShape::Block;
+    out.clear();
+    w.flush(f, out);
+    EXPECT_EQ(out, "\033[2 q");
+
+    f.cursorVisible = false;
+    out.clear();
+    w.flush(f, out);
+    EXPECT_EQ(out, "\033[?25l");
+}
+
+// The bytes of the cells plus the least the attribute changes in reading
+// order can cost (only the changed colours, no reset).
+size_t minimalBytes(const ui::ScreenBuffer& f) {
+    size_t bytes = 0;
+    int fg = -1, bg = -1;
+    for (int y = 0; y < f.height(); ++y)
+        for (int x = 0; x < f.width(); ++x) {
+            const ui::Cell& c = f.at(x, y);
+            char buf[4];
+            bytes += term::encodeUtf8(term::cp437ToUnicode(c.ch), buf);
+            int cfg = ansiOf[c.attr & 7] + (c.attr & 8);
+            int cbg = ansiOf[(c.attr >> 4) & 7] + ((c.attr & 0x80) ? 8 : 0);
+            size_t parts = 0;
+            if (cfg != fg) parts += 2;
+            if (cbg != bg) parts += cbg >= 8 ? 3 : 2;
+            if (cfg != fg && cbg != bg) parts += 1;
+            if (parts > 0) bytes += 3 + parts;
+            fg = cfg;
+            bg = cbg;
+        }
+    return bytes;
+}
+
+TEST_F(ScreenWriterTest, FullRepaintStaysNearTheCellsAndAttributeChanges) {
+    ScreenWriter w(xterm, Charset::Utf8);
+    w.setScreenSize(80, 25);
+    ui::ScreenBuffer f = editorFrame();
+    std::string out;
+    w.flush(f, out);
+    EXPECT_LE(out.size(), minimalBytes(f) * 12 / 10) << "minimal " << minimalBytes(f);
+    VtModel vt(80, 25);
+    vt.feed(out);
+    EXPECT_EQ(difference(vt, f, xterm, Charset::Utf8), "");
+}
+
+TEST_F(ScreenWriterTest, TypingInsideALineInsertsACharacter) {
+    ScreenWriter w(xterm, Charset::Utf8);
+    w.setScreenSize(80, 25);
+    ui::ScreenBuffer f = editorFrame();
+    std::string out;
+    w.flush(f, out);
+    VtModel vt(80, 25);
+    vt.feed(out);
+    for (int i = 0; i < 5; ++i) {
+        typeAt(f, static_cast<uint8_t>('a' + i));
+        out.clear();
+        w.flush(f, out);
+        vt.feed(out);
+        SCOPED_TRACE("key " + std::to_string(i));
+        EXPECT_NE(out.find("\033[@"), std::string::npos) << out;
+        // The first key also pays for leaving the status line's colours.
+        if (i > 0) {
+            EXPECT_LE(out.size(), 40u);
+        }
+        EXPECT_EQ(difference(vt, f, xterm, Charset::Utf8), "");
+    }
+}
+
+TEST_F(ScreenWriterTest, DeletingInsideALineDeletesACharacter) {
+    ScreenWriter w(xterm, Charset::Utf8);
+    w.setScreenSize(80, 25);
+    ui::ScreenBuffer f = editorFrame();
+    std::string out;
+    w.flush(f, out);
+    VtModel vt(80, 25);
+    vt.feed(out);
+    const int y = f.cursor.y;
+    for (int i = 0; i < 2; ++i) {
+        for (int x = f.cursor.x; x < 78; ++x)
+            f.at(x, y) = f.at(x + 1, y);
+        f.at(78, y) = {' ', 0x1E};
+        out.clear();
+        w.flush(f, out);
+        vt.feed(out);
+        SCOPED_TRACE("key " + std::to_string(i));
+        EXPECT_NE(out.find("\033[P"), std::string::npos) << out;
+        if (i > 0) {
+            EXPECT_LE(out.size(), 20u);
+        }
+        EXPECT_EQ(difference(vt, f, xterm, Charset::Utf8), "");
+    }
+}
+
+TEST_F(ScreenWriterTest, BottomRightCellWithoutNewlineGlitchDoesNotScroll) {
+    TermCaps caps = xterm;
+    caps.newlineGlitch = false;
+    ScreenWriter w(caps, Charset::Utf8);
+    w.setScreenSize(6, 2);
+    ui::ScreenBuffer f(6, 2);
+    putText(f, 0, 0, "abcdef", 0x07);
+    putText(f, 0, 1, "ghijkl", 0x17);
+    std::string out;
+    w.flush(f, out);
+    VtModel vt(6, 2, false);
+    vt.feed(out);
+    EXPECT_EQ(difference(vt, f, caps, Charset::Utf8), "");
+}
+
+TEST_F(ScreenWriterTest, LeaveSequenceResetsAndPutsTheCursorBelowThePicture) {
+    ScreenWriter w(xterm, Charset::Utf8);
+    w.setScreenSize(80, 25);
+    std::string s = w.leaveSequence();
+    EXPECT_NE(s.find("\033[?25h"), std::string::npos);
+    EXPECT_NE(s.find("\033[25H\r\n"), std::string::npos) << s;
+    EXPECT_NE(s.find("\033[2 q"), std::string::npos);
+}
+
+// Random changes of every kind, replayed on the terminal model: after each
+// flush the model must show the frame. `seed` keeps runs repeatable.
+void randomEdits(const TermCaps& caps, Charset charset, int width, int height, unsigned seed) {
+    ScreenWriter w(caps, charset);
+    w.setScreenSize(width, height);
+    VtModel vt(width, height, caps.newlineGlitch);
+    ui::ScreenBuffer f(width, height);
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    static const uint8_t attrs[] = {0x07, 0x1E, 0x1F, 0x70, 0x31, 0x4F, 0x8E, 0x0A, 0xF0};
+    static const uint8_t chars[] = {'a', 'b', ' ', 0xCD, 0xBA, 0xB1, 0x0F, 0x7F, 0x81, 0x00};
+    auto randomCell = [&] { return ui::Cell{chars[pick(10)], attrs[pick(9)]}; };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            f.at(x, y) = randomCell();
+    std::string out;
+    for (int step = 0; step < 300; ++step) {
+        switch (pick(6)) {
+        case 0: // a few scattered cells
+            for (int i = pick(5); i >= 0; --i)
+                f.at(pick(width), pick(height)) = randomCell();
+            break;
+        case 1: { // insertion inside a row
+            int y = pick(height), at = pick(width), k = 1 + pick(3);
+            int end = at + pick(width - at);
+            for (int x = end; x >= at + k; --x)
+                f.at(x, y) = f.at(x - k, y);
+            for (int x = at; x < at + k && x <= end; ++x)
+                f.at(x, y) = randomCell();
+            break;
+        }
+        case 2: { // deletion inside a row
+            int y = pick(height), at = pick(width), k = 1 + pick(3);
+            int end = at + pick(width - at);
+            for (int x = at; x + k <= end; ++x)
+                f.at(x, y) = f.at(x + k, y);
+            for (int x = std::max(at, end - k + 1); x <= end; ++x)
+                f.at(x, y) = randomCell();
+            break;
+        }
+        case 3: // a whole row
+            for (int x = 0, y = pick(height); x < width; ++x)
+                f.at(x, y) = randomCell();
+            break;
+        case 4: // the cursor
+            f.cursorVisible = pick(3) != 0;
+            f.cursor = {pick(width), pick(height)};
+            f.cursorShape = pick(2) ? ui::CursorShape::Block : ui::CursorShape::Underline;
+            break;
+        default: // the corners, where wrapping matters
+            f.at(width - 1, pick(height)) = randomCell();
+            f.at(width - 1, height - 1) = randomCell();
+            f.at(0, pick(height)) = randomCell();
+            break;
+        }
+        out.clear();
+        w.flush(f, out);
+        vt.feed(out);
+        std::string diff = difference(vt, f, caps, charset);
+        ASSERT_EQ(diff, "") << "step " << step;
+    }
+}
+
+struct TermCase {
+    const char* name;
+    const char* term;
+    Charset charset;
+    bool noNewlineGlitch;
+};
+
+class RandomEdits : public ::testing::TestWithParam<TermCase> {};
+
+TEST_P(RandomEdits, TerminalShowsTheFrame) {
+    TermCaps caps = loadCaps(GetParam().term);
+    if (GetParam().noNewlineGlitch) caps.newlineGlitch = false;
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        randomEdits(caps, GetParam().charset, 23, 7, seed);
+        // Without the newline glitch the only cell of a 1 x 1 screen cannot
+        // be written without scrolling; it is left out.
+        if (caps.newlineGlitch) randomEdits(caps, GetParam().charset, 1, 1, seed);
+        randomEdits(caps, GetParam().charset, 2, 3, seed);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, RandomEdits,
+    ::testing::Values(TermCase{"xterm256_utf8", "xterm-256color", Charset::Utf8, false},
+                      TermCase{"xterm256_ascii", "xterm-256color", Charset::Ascii, false},
+                      TermCase{"tmux256_utf8", "tmux-256color", Charset::Utf8, false},
+                      TermCase{"screen_ascii", "screen", Charset::Ascii, false},
+                      TermCase{"linux_utf8", "linux", Charset::Utf8, false},
+                      TermCase{"xterm_no_xenl", "xterm-256color", Charset::Utf8, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
