@@ -84,7 +84,8 @@ public:
     Group* createDesktop(const Rect& r) override { return new Desktop(r); }
     View* createMenuBar(const Rect& r) override { return new MenuBar(r, tolmekMenu()); }
     View* createStatusLine(const Rect& r) override {
-        return new StatusLine(r, {StatusDef{0, 0xFFFF}
+        return new StatusLine(r, {StatusDef(hcCut, hcClear).key("~F1~ Edit help", kbF1, cmdOk),
+                                  StatusDef(0, 0xFFFF)
                                       .key("~Alt-X~ Exit", kbAltX, cmdQuit)
                                       .key("", kbF10, cmdActivateMenu)});
     }
@@ -208,6 +209,14 @@ TEST_F(MenuTest, KeyboardChoosesThroughF10AltLetterArrowsAndHotLetters) {
         EXPECT_EQ(got, r.expect) << r.name;
         EXPECT_TRUE(keys.empty()) << r.name;
     }
+}
+
+TEST_F(MenuTest, TheStatusLineFollowsTheHighlightedItemsHelpContext) {
+    screen.pushKey(kbAltE);
+    screen.pushKey(kbDown); // Cut
+    run();
+    EXPECT_EQ(screen.snapRow(24, 0, 16), " F1 Edit help   ");
+    EXPECT_EQ(screen.row(24).substr(0, 12), " Alt-X Exit ");
 }
 
 TEST_F(MenuTest, DisabledItemsAreNeverChosen) {

@@ -361,6 +361,16 @@ TEST_F(WindowTest, AltDigitSelectsTheWindowWithThatNumber) {
     screen.pushKey(kbAlt1 + 0x0100);
     program.run();
     EXPECT_EQ(desk->current(), two);
+
+    // Next brings the backmost visible window to the front; Prev sends the
+    // active one to the back.
+    screen.pushCommand(cmdNext);
+    program.run();
+    EXPECT_EQ(desk->current(), one);
+    EXPECT_EQ(desk->first(), one);
+    screen.pushCommand(cmdPrev);
+    program.run();
+    EXPECT_EQ(desk->current(), two);
 }
 
 TEST_F(WindowTest, InsertWindowChecksValidityAndTheFocusConsent) {
