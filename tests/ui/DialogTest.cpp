@@ -68,7 +68,7 @@ TEST_F(Dialogs, CancelledOrFailedDialogLeavesTheRecordUntouched) {
     EXPECT_EQ(executeDialog(f.dialog, &rec), cmdCancel);
     EXPECT_EQ(std::memcmp(&rec, &before, sizeof rec), 0);
     EXPECT_EQ(executeDialog(nullptr, &rec), cmdCancel);
-    EXPECT_TRUE(program.desktop()->children().empty());
+    EXPECT_EQ(dialogsShown(), 0);
 }
 
 TEST_F(Dialogs, FocusMovesInInsertionOrder) {

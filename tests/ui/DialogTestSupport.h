@@ -1,10 +1,12 @@
 #pragma once
-// A program with a plain desktop (rows 1 .. height - 2) on a scripted
+// A program with the platform's desktop (rows 1 .. height - 2) on a scripted
 // screen, for the dialog tests: scripts are queued first, then a modal run
 // consumes them; when the script runs out every modal loop ends with
 // cmdCancel, and the screen keeps the last picture shown.
 
 #include "platform/ui/Commands.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/Group.h"
 #include "platform/ui/HistoryList.h"
 #include "platform/ui/Keys.h"
@@ -22,7 +24,7 @@ namespace uitest {
 class TestProgram : public ui::Program {
 public:
     explicit TestProgram(ui::Backend& b) : ui::Program(b) { initViews(); }
-    ui::Group* createDesktop(const ui::Rect& r) override { return new ui::Group(r); }
+    ui::Group* createDesktop(const ui::Rect& r) override { return new ui::Desktop(r); }
 };
 
 // A scripted screen that also keeps every picture it was shown, so that a
@@ -69,6 +71,13 @@ struct DialogFixture : ::testing::Test {
         while (screen.queued() > 0)
             screen.waitEvent(ev, 0);
         return one;
+    }
+    // Number of dialogs left on the desktop.
+    int dialogsShown() const {
+        int n = 0;
+        for (ui::View* v : program.desktop()->children())
+            if (dynamic_cast<ui::Dialog*>(v)) ++n;
+        return n;
     }
     // Screen row y, columns [x, x + n).
     std::string at(int x, int y, int n) { return screen.row(y).substr(x, n); }

@@ -91,7 +91,7 @@ TEST_F(MessageBoxes, AnswersTheButtonPressed) {
     }
     // Without a script the box is closed as cancelled.
     EXPECT_EQ(messageBox("Save?", 0x0401), cmdCancel);
-    EXPECT_TRUE(program.desktop()->children().empty());
+    EXPECT_EQ(dialogsShown(), 0);
 }
 
 TEST_F(MessageBoxes, TextFillsItsAreaAndWraps) {
