@@ -167,6 +167,7 @@ void FenroxRun::processRenamedSource(const std::string& sourceEntry) {
     con.holdBreaks();
 
     int16_t lineCount = 0;
+    uint64_t dataLength = 0; // where the first pass found the end of the data
     {
         FileDescriptor backup(open(backupName_.c_str(), O_RDONLY | O_CLOEXEC));
         if (!backup.isOpen()) {
@@ -181,7 +182,10 @@ void FenroxRun::processRenamedSource(const std::string& sourceEntry) {
         std::string_view line;
         for (;;) {
             LineReader::Result result = reader.next(line);
-            if (result == LineReader::Result::End) break;
+            if (result == LineReader::Result::End) {
+                dataLength = reader.dataRead();
+                break;
+            }
             if (result == LineReader::Result::TooLong) {
                 fail(errLineTooLong, ProgramPoint::countLineTooLong);
                 return;
@@ -210,6 +214,7 @@ void FenroxRun::processRenamedSource(const std::string& sourceEntry) {
         return;
     }
     LineReader reader(backup.get());
+    reader.setDataLength(dataLength);
     TabExpandingWriter writer(target.get());
     if (!reader.isValid() || !writer.isValid()) {
         fail(errNoMemory, ProgramPoint::copyBuffers);

@@ -29,11 +29,21 @@ bool LineReader::fill() {
     if (begin_ > 0) {
         std::memmove(buffer_, buffer_ + begin_, end_ - begin_);
         end_ -= begin_;
+        consumed_ += begin_;
         begin_ = 0;
     }
     assert(end_ < capacity_);
+    size_t room = capacity_ - end_;
+    if (knownLength_ != noKnownLength) {
+        uint64_t left = knownLength_ - (consumed_ + end_);
+        if (left < room) room = static_cast<size_t>(left);
+        if (room == 0) {
+            dataEnded_ = true;
+            return true;
+        }
+    }
     for (;;) {
-        ssize_t got = ::read(fd_, buffer_ + end_, capacity_ - end_);
+        ssize_t got = ::read(fd_, buffer_ + end_, room);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             error_ = errno;
@@ -44,7 +54,10 @@ bool LineReader::fill() {
             return true;
         }
         char* fresh = buffer_ + end_;
-        if (char* mark = static_cast<char*>(std::memchr(fresh, ctrlZ, got))) {
+        char* mark = knownLength_ == noKnownLength
+                         ? static_cast<char*>(std::memchr(fresh, ctrlZ, got))
+                         : nullptr;
+        if (mark) {
             end_ += mark - fresh;
             dataEnded_ = true;
         } else {

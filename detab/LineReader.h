@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 // The longest line the program handles, as read and after TAB replacement.
@@ -15,15 +16,20 @@ public:
     enum class Result { Line, End, TooLong, ReadError };
 
     /// Reads from fd (not owned); capacity must hold a longest line and its CR LF.
-    LineReader(int fd, size_t maxLength = maxLineLength, size_t capacity = 256 * 1024);
+    LineReader(int fd, size_t maxLength = maxLineLength, size_t capacity = 128 * 1024);
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
     ~LineReader();
 
     /// Tells whether the buffer could be allocated.
     bool isValid() const { return buffer_ != nullptr; }
+    /// Takes the data to be the first length bytes, as an earlier pass found; no Ctrl-Z is
+    /// looked for then. Call before the first next().
+    void setDataLength(uint64_t length) { knownLength_ = length; }
     /// Reads the next line into line (valid until the next call), without its line end.
     Result next(std::string_view& line);
+    /// Returns the length of the data read so far; after End, where the data ends.
+    uint64_t dataRead() const { return consumed_ + begin_; }
     /// Returns the errno of the read that failed.
     int error() const { return error_; }
 
@@ -38,5 +44,9 @@ private:
     size_t begin_ = 0;       // first unread byte
     size_t end_ = 0;         // one past the last byte read
     bool dataEnded_ = false; // end of file or Ctrl-Z reached: nothing more to read
+    uint64_t consumed_ = 0;  // data bytes moved out of the buffer before it
+    uint64_t knownLength_ = noKnownLength;
     int error_ = 0;
+
+    static constexpr uint64_t noKnownLength = ~uint64_t{0};
 };

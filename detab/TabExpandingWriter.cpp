@@ -1,21 +1,60 @@
 #include "TabExpandingWriter.h"
 
+#include <bit>
 #include <cassert>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 constexpr char tab = '\t';
 constexpr size_t spacesPerTab = 8;
-constexpr char spaces[spacesPerTab + 1] = "        ";
+
+constexpr size_t blockSize = 64;
+constexpr size_t copySize = 32;
+constexpr uint64_t spaceWord = 0x2020202020202020ULL;
+static_assert(spacesPerTab == sizeof(spaceWord));
+
+// Returns a mask with bit i set where block[i] is a TAB, for 64 bytes.
+inline uint64_t tabMask(const char* block) {
+#if defined(__SSE2__)
+    const __m128i tabs = _mm_set1_epi8(tab);
+    uint64_t mask = 0;
+    for (int part = 0; part < 4; ++part) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+        uint32_t bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, tabs)));
+        mask |= static_cast<uint64_t>(bits) << (16 * part);
+    }
+    return mask;
+#else
+    uint64_t mask = 0;
+    for (size_t i = 0; i < blockSize; ++i)
+        mask |= static_cast<uint64_t>(block[i] == tab) << i;
+    return mask;
+#endif
+}
+
+// Copies a run of length bytes in 32-byte pieces; returns the end of the run
+// in out.
+inline char* copyRun(char* out, const char* run, size_t length) {
+    std::memcpy(out, run, copySize);
+    for (size_t done = copySize; done < length; done += copySize)
+        std::memcpy(out + done, run + done, copySize);
+    return out + length;
+}
+
 } // namespace
 
 TabExpandingWriter::TabExpandingWriter(int fd, size_t maxLength, size_t capacity)
     : fd_(fd), maxLength_(maxLength), capacity_(capacity),
       buffer_(static_cast<char*>(std::malloc(capacity))) {
-    assert(capacity >= maxLength + 2);
+    assert(capacity >= maxLength + lineRoomSlack);
 }
 
 TabExpandingWriter::~TabExpandingWriter() {
@@ -25,29 +64,55 @@ TabExpandingWriter::~TabExpandingWriter() {
 TabExpandingWriter::Result TabExpandingWriter::writeLine(std::string_view line) {
     if (!buffer_) return Result::WriteError;
     if (line.size() > maxLength_) return Result::TooLong;
-    if (capacity_ - used_ < maxLength_ + 2) {
+    if (capacity_ - used_ < maxLength_ + lineRoomSlack) {
         Result flushed = flush();
         if (flushed != Result::Ok) return flushed;
     }
-    // The grown length is the old one plus seven for each TAB seen so far; it
-    // only rises, so checking it before each TAB keeps the line inside the
-    // room reserved above.
+    // The grown length (the old one plus seven for each TAB) only rises and
+    // is checked before any byte it counts is written, so the line never
+    // runs beyond the room reserved above, however many TABs it has.
+    const size_t limit = maxLength_;
     char* out = buffer_ + used_;
     const char* in = line.data();
     const char* end = in + line.size();
     size_t grownLength = line.size();
-    while (const char* tabPos = static_cast<const char*>(std::memchr(in, tab, end - in))) {
-        grownLength += spacesPerTab - 1;
-        if (grownLength > maxLength_) return Result::TooLong;
-        size_t run = tabPos - in;
-        std::memcpy(out, in, run);
-        out += run;
-        std::memcpy(out, spaces, spacesPerTab);
-        out += spacesPerTab;
-        in = tabPos + 1;
+
+    // Blocks of 64 bytes: the TABs come from one mask; the runs between them
+    // are copied in fixed 32-byte pieces, which may read up to 31 bytes past
+    // the run (hence the margin to the line's end) and write up to 31 bytes
+    // past it (overwritten next, and covered by lineRoomSlack).
+    while (static_cast<size_t>(end - in) >= blockSize + copySize) {
+        uint64_t tabs = tabMask(in);
+        if (tabs == 0) {
+            std::memcpy(out, in, blockSize);
+            in += blockSize;
+            out += blockSize;
+            continue;
+        }
+        const char* run = in;
+        do {
+            grownLength += spacesPerTab - 1;
+            if (grownLength > limit) return Result::TooLong;
+            const char* tabPos = in + std::countr_zero(tabs);
+            tabs &= tabs - 1;
+            out = copyRun(out, run, static_cast<size_t>(tabPos - run));
+            std::memcpy(out, &spaceWord, spacesPerTab);
+            out += spacesPerTab;
+            run = tabPos + 1;
+        } while (tabs != 0);
+        out = copyRun(out, run, static_cast<size_t>(in + blockSize - run));
+        in += blockSize;
     }
-    std::memcpy(out, in, end - in);
-    out += end - in;
+    for (; in < end; ++in) {
+        if (*in != tab) {
+            *out++ = *in;
+            continue;
+        }
+        grownLength += spacesPerTab - 1;
+        if (grownLength > limit) return Result::TooLong;
+        std::memcpy(out, &spaceWord, spacesPerTab);
+        out += spacesPerTab;
+    }
     *out++ = '\r';
     *out++ = '\n';
     used_ = out - buffer_;

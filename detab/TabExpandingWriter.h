@@ -5,14 +5,18 @@
 #include <cstddef>
 #include <string_view>
 
+// Room that a line needs in the buffer beyond its grown length: its CR LF,
+// and the bytes that the block-wise copy may store past the line's end.
+constexpr size_t lineRoomSlack = 2 + 32;
+
 // Writes lines to a file through one fixed buffer, each TAB replaced by eight
 // spaces wherever it stands, each line followed by CR LF.
 class TabExpandingWriter {
 public:
     enum class Result { Ok, TooLong, WriteError };
 
-    /// Writes to fd (not owned); capacity must hold a longest line and its CR LF.
-    TabExpandingWriter(int fd, size_t maxLength = maxLineLength, size_t capacity = 1024 * 1024);
+    /// Writes to fd (not owned); capacity must hold a longest line and lineRoomSlack.
+    TabExpandingWriter(int fd, size_t maxLength = maxLineLength, size_t capacity = 128 * 1024);
     TabExpandingWriter(const TabExpandingWriter&) = delete;
     TabExpandingWriter& operator=(const TabExpandingWriter&) = delete;
     ~TabExpandingWriter();

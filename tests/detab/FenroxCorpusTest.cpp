@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
+#include <sstream>
 
 namespace {
 
@@ -23,8 +23,10 @@ const char* const corpus[] = {
 
 std::string withCrLf(const std::string& text) {
     std::string result;
-    for (char c : text)
-        result += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (char c : text) {
+        if (c == '\n') result.push_back('\r');
+        result.push_back(c);
+    }
     return result;
 }
 
@@ -33,7 +35,9 @@ TEST(FenroxCorpus, realFilesComeOutAsTheReferenceSays) {
     for (const char* path : corpus) {
         std::ifstream in(path, std::ios::binary);
         if (!in) continue;
-        std::string found((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::stringstream content;
+        content << in.rdbuf();
+        std::string found = content.str();
         std::string name = std::string(path).substr(std::string(path).rfind('/') + 1);
         for (const std::string& text : {found, withCrLf(found)}) {
             SCOPED_TRACE(std::string(path) + (&text == &found ? "" : " with CR LF"));

@@ -12,7 +12,7 @@ DetabExpectation referenceDetab(std::string_view source) {
     while (pos < end) {
         std::string line;
         while (pos < end && source[pos] != '\r')
-            line += source[pos++];
+            line.push_back(source[pos++]);
         if (pos < end) {
             ++pos;
             if (pos < end && source[pos] == '\n') ++pos;
@@ -31,8 +31,12 @@ DetabExpectation referenceDetab(std::string_view source) {
     }
     for (const std::string& line : lines) {
         std::string expanded;
-        for (char c : line)
-            expanded += c == '\t' ? std::string(8, ' ') : std::string(1, c);
+        for (char c : line) {
+            if (c == '\t')
+                expanded.append(8, ' ');
+            else
+                expanded.push_back(c);
+        }
         if (expanded.size() > 32750) {
             result.errorNumber = 15;
             return result;

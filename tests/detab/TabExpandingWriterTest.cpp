@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <random>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -46,7 +47,7 @@ TEST(TabExpandingWriter, eachTabBecomesEightSpaces) {
 
 TEST(TabExpandingWriter, lineGrowingBeyondTheLimitIsNotWritten) {
     int fd = memfd_create("out", 0);
-    TabExpandingWriter writer(fd, 10, 12);
+    TabExpandingWriter writer(fd, 10, 44);
     EXPECT_EQ(writer.writeLine("12\t"), TabExpandingWriter::Result::Ok); // exactly 10
     EXPECT_EQ(writer.writeLine("123\t"), TabExpandingWriter::Result::TooLong);
     EXPECT_EQ(writer.writeLine("\t\t"), TabExpandingWriter::Result::TooLong);
@@ -59,7 +60,7 @@ TEST(TabExpandingWriter, lineGrowingBeyondTheLimitIsNotWritten) {
 
 TEST(TabExpandingWriter, smallBufferFlushesBetweenLines) {
     int fd = memfd_create("out", 0);
-    TabExpandingWriter writer(fd, 11, 13);
+    TabExpandingWriter writer(fd, 11, 45);
     std::string expected;
     for (int i = 0; i < 50; ++i) {
         std::string line = std::string(i % 3, 'a') + (i % 2 ? "\t" : "") + std::to_string(i % 10);
@@ -67,6 +68,44 @@ TEST(TabExpandingWriter, smallBufferFlushesBetweenLines) {
         expected +=
             std::string(i % 3, 'a') + (i % 2 ? eight : "") + std::to_string(i % 10) + "\r\n";
     }
+    EXPECT_EQ(writer.flush(), TabExpandingWriter::Result::Ok);
+    EXPECT_EQ(contentOf(fd), expected);
+    close(fd);
+}
+
+// Expands a line the plain way, for comparison.
+std::string expandedPlainly(const std::string& line) {
+    std::string out;
+    for (char c : line)
+        out += c == '\t' ? eight : std::string(1, c);
+    return out;
+}
+
+TEST(TabExpandingWriter, longLinesMatchThePlainExpansionAtEveryTabPosition) {
+    // Lines long enough for the block-wise path, with TABs single, in runs
+    // and at block edges; some grow just beyond the limit of 300.
+    std::mt19937 random(1234);
+    int fd = memfd_create("out", 0);
+    TabExpandingWriter writer(fd, 300, 4096);
+    std::string expected;
+    int tooLong = 0;
+    for (int i = 0; i < 2000; ++i) {
+        size_t length = random() % 301;
+        int tabPercent = i % 4 == 0 ? 50 : 3;
+        std::string line;
+        for (size_t j = 0; j < length; ++j)
+            line += static_cast<int>(random() % 100) < tabPercent ? '\t'
+                                                                  : static_cast<char>('a' + j % 26);
+        std::string plain = expandedPlainly(line);
+        if (plain.size() > 300) {
+            ++tooLong;
+            EXPECT_EQ(writer.writeLine(line), TabExpandingWriter::Result::TooLong) << i;
+            continue;
+        }
+        ASSERT_EQ(writer.writeLine(line), TabExpandingWriter::Result::Ok) << i;
+        expected += plain + "\r\n";
+    }
+    EXPECT_GT(tooLong, 100);
     EXPECT_EQ(writer.flush(), TabExpandingWriter::Result::Ok);
     EXPECT_EQ(contentOf(fd), expected);
     close(fd);
