@@ -15,9 +15,7 @@ bool isLineBreak(char c) {
 
 } // namespace
 
-StaticText::StaticText(const Rect& bounds, std::string_view text) : View(bounds), text_(text) {
-    growMode |= gfGrowHiX;
-}
+StaticText::StaticText(const Rect& bounds, std::string_view text) : View(bounds), text_(text) {}
 
 std::string_view StaticText::getPalette() const {
     return {staticTextPalette, sizeof staticTextPalette};
