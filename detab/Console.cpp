@@ -65,6 +65,11 @@ Console::Console(Charset charset) : charset_(charset) {
     signal(SIGPIPE, SIG_IGN);
     for (int sig : {SIGTERM, SIGHUP, SIGQUIT})
         installHandler(sig, onFatalSignal);
+#if !defined(__SANITIZE_ADDRESS__)
+    // The sanitizers report crashes through handlers of their own.
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        installHandler(sig, onFatalSignal);
+#endif
 }
 
 Console::~Console() {

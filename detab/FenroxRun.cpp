@@ -28,6 +28,8 @@ constexpr std::string_view overwriteQuestion = "Datei mit Endung *.QUL schon vor
                                                "berschreiben (J/N)? ";
 constexpr std::string_view ownBackupRefused =
     "Die Datei hat schon die Endung .QUL und kann nicht ihre eigene Sicherung sein.";
+constexpr std::string_view backupIsSourceRefused =
+    "Die Datei mit Endung *.QUL ist dieselbe Datei wie die Quelldatei.";
 constexpr std::string_view processing = "Bearbeitung...";
 constexpr std::string_view done = "Fertig!";
 
@@ -38,6 +40,13 @@ constexpr int16_t maxLineCount = 32767;
 bool currentDirectoryGone() {
     struct stat info;
     return stat(".", &info) != 0 || info.st_nlink == 0;
+}
+
+// Tells whether two names lead to the same file.
+bool isSameFile(const std::string& a, const std::string& b) {
+    struct stat first, second;
+    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 // Renames without ever replacing an existing target; returns 0 or the errno.
@@ -72,6 +81,11 @@ void FenroxRun::fail(int errorNumber, ProgramPoint point) {
 
 void FenroxRun::failFileCall(int errnoValue, FileCall call, ProgramPoint point) {
     fail(runtimeErrorNumber(errnoValue, call, currentDirectoryGone()), point);
+}
+
+void FenroxRun::refuse(std::string_view reason) {
+    console_.newline();
+    if (console_.print(text(reason))) console_.print(text(cancelled));
 }
 
 void FenroxRun::cancel() {
@@ -120,16 +134,22 @@ void FenroxRun::run(std::string_view commandTail) {
         con.print(sourceName + text(notFound));
         return;
     }
+    // A backup that is the source itself would be deleted as the old backup
+    // and take the only copy of the text with it: by name for a source that
+    // already ends in .QUL, by a link for one whose old backup is the same
+    // file.
     if (backupName_ == sourceName) {
-        // The backup would be the source itself: deleting it as the old
-        // backup would destroy the only copy.
-        con.newline();
-        if (con.print(text(ownBackupRefused))) con.print(text(cancelled));
+        refuse(ownBackupRefused);
         return;
     }
-
-    if (std::optional<std::string> backupEntry = findRegularFile(backupName_, backupName_, charset))
+    if (std::optional<std::string> backupEntry =
+            findRegularFile(backupName_, backupName_, charset)) {
+        if (isSameFile(*sourceEntry, *backupEntry)) {
+            refuse(backupIsSourceRefused);
+            return;
+        }
         if (!clearOldBackup(*backupEntry)) return;
+    }
 
     if (int err = renameNoReplace(*sourceEntry, backupName_)) {
         failFileCall(err, FileCall::Rename, ProgramPoint::renameSource);

@@ -26,6 +26,8 @@ private:
     void failFileCall(int errnoValue, FileCall call, ProgramPoint point);
     // Shows an empty line and "Abgebrochen!".
     void cancel();
+    // Shows an empty line, why the file is not processed, and "Abgebrochen!".
+    void refuse(std::string_view reason);
     // Step 10: asks before an existing backup is deleted; false when the run is over.
     bool clearOldBackup(const std::string& backupEntry);
     // Steps 12 to 16 on the renamed source; sourceEntry is the name to write.

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -225,6 +226,21 @@ TEST(FenroxRun, sourceWithExtensionQulIsRefusedBeforeAnyChange) {
     EXPECT_EQ(output.substr(output.size() - tail.size()), tail);
     EXPECT_EQ(dir.names(), std::vector<std::string>{"alt.qul"});
     EXPECT_EQ(dir.read("alt.qul"), source);
+}
+
+TEST(FenroxRun, oldBackupThatIsTheSourceItselfIsRefused) {
+    TempDir dir;
+    dir.write("LIES.QUL", source);
+    ASSERT_EQ(symlink("LIES.QUL", dir.pathOf("lies.txt").c_str()), 0);
+    int exitCode = -1;
+    std::string output = runFenrox(dir.path(), {"lies.txt"}, "j\n", exitCode);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(output.ends_with(screen(
+        {"Bearbeite: LIES.TXT (Quelldatei umbenennen in: LIES.QUL)", "",
+         "Die Datei mit Endung *.QUL ist dieselbe Datei wie die Quelldatei.", "Abgebrochen!"})))
+        << output;
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"LIES.QUL", "lies.txt"}));
+    EXPECT_EQ(dir.read("LIES.QUL"), source);
 }
 
 struct OverwriteCase {
