@@ -1,0 +1,48 @@
+#include "filewin/PositionIndicator.h"
+
+#include "platform/ui/DrawBuffer.h"
+
+#include <string>
+
+namespace filewin {
+
+namespace {
+constexpr uint8_t doubleLine = 205; // the active frame's bottom line
+constexpr uint8_t singleLine = 196; // the frame's line while it is dragged
+constexpr uint8_t sunSymbol = 15;   // the modified mark
+} // namespace
+
+PositionIndicator::PositionIndicator(const ui::Rect& bounds) : engine::PositionDisplay(bounds) {
+    growMode = ui::gfGrowLoY | ui::gfGrowHiY;
+}
+
+void PositionIndicator::showPosition(ui::Point pos, bool isModified) {
+    if (pos == shownPosition && isModified == modified) return;
+    shownPosition = pos;
+    modified = isModified;
+    drawView();
+}
+
+void PositionIndicator::draw() {
+    const bool dragging = getState(ui::sfDragging);
+    const uint8_t attr = mapColor(dragging ? 2 : 1);
+    ui::DrawBuffer b;
+    b.moveChar(0, dragging ? singleLine : doubleLine, attr, width());
+    if (modified) b.putChar(0, sunSymbol);
+    const std::string text =
+        " " + std::to_string(shownPosition.y + 1) + ":" + std::to_string(shownPosition.x + 1) + " ";
+    b.moveStr(colonCell - static_cast<int>(text.find(':')), text, attr);
+    writeLine(0, 0, width(), 1, b);
+}
+
+std::string_view PositionIndicator::getPalette() const {
+    static constexpr char palette[] = {2, 3};
+    return {palette, sizeof palette};
+}
+
+void PositionIndicator::setState(uint16_t flag, bool enable) {
+    engine::PositionDisplay::setState(flag, enable);
+    if (flag & ui::sfDragging) drawView();
+}
+
+} // namespace filewin
