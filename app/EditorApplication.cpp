@@ -1,0 +1,181 @@
+#include "app/EditorApplication.h"
+
+#include "app/DialogPrintFeedback.h"
+#include "app/EditorDesktop.h"
+#include "app/EditorMenus.h"
+#include "app/EmergencySave.h"
+#include "app/FilePrinter.h"
+#include "app/NoticeBox.h"
+#include "filewin/EditorWindow.h"
+#include "filewin/FileEditor.h"
+#include "filewin/StandardEditorDialog.h"
+#include "platform/host/IoResult.h"
+#include "platform/host/Shell.h"
+#include "platform/ui/ChDirDialog.h"
+#include "platform/ui/Commands.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/MenuBar.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/StatusLine.h"
+
+namespace app {
+
+using filewin::EditorWindow;
+
+EditorApplication::EditorApplication(ui::Backend& backend, PrinterPort& printer)
+    : ui::Program(backend), printer_(printer) {
+    // The heap limit needs nothing on the host (see heapLimit).
+    engine::EditorDialogHook = filewin::standardEditorDialog;
+    initViews();
+
+    ui::Desktop* desk = ui::Desktop::of(this);
+    if (desk) {
+        auto* window =
+            static_cast<EditorWindow*>(validView(new EditorWindow(desk->getExtent(), "", 0)));
+        if (window) {
+            window->hide();
+            // No window is active yet, so the desktop always takes it.
+            clipboardWindow = static_cast<EditorWindow*>(desk->insertWindow(window));
+        }
+        if (clipboardWindow) {
+            engine::clipboardEditor = clipboardWindow->editor;
+            clipboardWindow->editor->undoEnabled = false;
+        }
+    }
+    showNoticeBox(aboutTitle, aboutLines());
+}
+
+EditorApplication::~EditorApplication() {
+    // The windows go with the program's views; the clipboard goes first so
+    // that no editor copies into a window being destroyed.
+    engine::clipboardEditor = nullptr;
+}
+
+ui::Group* EditorApplication::createDesktop(const ui::Rect& bounds) {
+    return new EditorDesktop(bounds);
+}
+
+ui::View* EditorApplication::createStatusLine(const ui::Rect& bounds) {
+    return new ui::StatusLine(bounds, editorStatusDefs());
+}
+
+ui::View* EditorApplication::createMenuBar(const ui::Rect& bounds) {
+    return new ui::MenuBar(bounds, editorMenu());
+}
+
+void EditorApplication::handleEvent(ui::Event& ev) {
+    ui::Program::handleEvent(ev);
+    if (ev.what != ui::evCommand) return;
+    switch (ev.message.command) {
+    case ui::cmdNew:
+        windowCount = static_cast<int16_t>(windowCount + 1);
+        newUntitledWindow();
+        cascadeWindows();
+        break;
+    case ui::cmdOpen:
+        chooseAndOpenFile("*.*");
+        cascadeWindows();
+        break;
+    case ui::cmdClose:
+        // Only a close that no window took gets here.
+        windowCount = static_cast<int16_t>(windowCount - 1);
+        break;
+    case ui::cmdChangeDir:
+        changeDirectory();
+        break;
+    case ui::cmdShowClipboard:
+        showClipboard();
+        break;
+    case ui::cmdPrint:
+        printFile();
+        break;
+    default:
+        break;
+    }
+    clearEvent(ev);
+}
+
+void EditorApplication::idle() {
+    ui::Program::idle();
+    if (terminating_ || !EmergencySave::requested()) return;
+    terminating_ = true;
+    saveModifiedTexts();
+    if (onTermination) onTermination(EmergencySave::signalNumber());
+}
+
+bool EditorApplication::dosShell() {
+    if (ui::Program::dosShell()) return true;
+    host::ioResult(); // the reason is not shown: the name says enough
+    ui::messageBox("Cannot run the command interpreter %s.", host::commandInterpreter(),
+                   ui::mfError | ui::mfOKButton);
+    return false;
+}
+
+EditorWindow* EditorApplication::openEditorWindow(std::string_view fileName) {
+    // Names are kept whole: a shortened path would name another file.
+    std::string name(fileName);
+    ui::Group* desk = desktop();
+    EditorWindow* window = nullptr;
+    if (desk) {
+        window = static_cast<EditorWindow*>(
+            validView(new EditorWindow(desk->getExtent(), name, windowCount)));
+        if (window) desk->insert(window);
+    }
+    windowCount = static_cast<int16_t>(windowCount + 1);
+    lastFileName = name;
+    return window;
+}
+
+void EditorApplication::chooseAndOpenFile(std::string_view wildcard) {
+    std::string name = "*.*";
+    auto* dialog = new ui::FileDialog(wildcard, "Open File", "~N~ame",
+                                      ui::fdOpenButton | ui::fdHelpButton, openHistory);
+    if (ui::executeDialog(dialog, &name) != ui::cmdCancel) openEditorWindow(name);
+}
+
+void EditorApplication::changeDirectory() {
+    ui::executeDialog(new ui::ChDirDialog(ui::cdNormal, directoryHistory), nullptr);
+}
+
+void EditorApplication::newUntitledWindow() {
+    ui::Desktop* desk = ui::Desktop::of(this);
+    if (!desk) return;
+    // An 80 x 23 window, as far as the desktop is that large.
+    ui::Rect r(0, 0, 80, 23);
+    ui::Point size = desk->size();
+    r.b.x = std::min<int>(r.b.x, size.x);
+    r.b.y = std::min<int>(r.b.y, size.y);
+    desk->insertWindow(new EditorWindow(r, "", windowCount));
+}
+
+void EditorApplication::showClipboard() {
+    if (!clipboardWindow) return;
+    clipboardWindow->select();
+    if (!clipboardWindow->isVisible()) clipboardWindow->show();
+}
+
+void EditorApplication::printFile() {
+    DialogPrintFeedback feedback;
+    FilePrinter(printer_, feedback).print(lastFileName);
+}
+
+int EditorApplication::saveModifiedTexts() {
+    int saved = 0;
+    ui::Group* desk = desktop();
+    if (!desk) return 0;
+    for (ui::View* v : desk->children()) {
+        auto* window = dynamic_cast<EditorWindow*>(v);
+        if (!window || !window->editor) continue;
+        filewin::FileEditor* editor = window->editor;
+        // The clipboard is no one's document.
+        if (editor->isClipboardEditor() || !editor->modified) continue;
+        if (!EmergencySave::saveCopy(*editor, editor->fileName).empty()) ++saved;
+    }
+    return saved;
+}
+
+void EditorApplication::cascadeWindows() {
+    if (ui::Desktop* desk = ui::Desktop::of(this)) desk->cascade(desk->getExtent());
+}
+
+} // namespace app

@@ -1,0 +1,91 @@
+#pragma once
+// The Tolmek application: the desktop with its editor windows, the menu
+// bar and the status line; the application commands New, Open, Change Dir,
+// Show Clipboard and Print; the numbering and cascading of the windows; the
+// hidden clipboard window; the About box at start-up; the DOS shell; and
+// the emergency save when the program is told to end.
+
+#include "app/PrinterPort.h"
+#include "platform/ui/Program.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace filewin {
+class EditorWindow;
+}
+
+namespace app {
+
+class EditorApplication : public ui::Program {
+public:
+    // The general-heap limit in 16-byte paragraphs. On the host the heap
+    // is not limited; the editors' text blocks come from the block
+    // allocator, whose budget is generous.
+    static constexpr uint16_t heapLimit = 2048;
+
+    // History lists of the file dialogs.
+    static constexpr uint8_t openHistory = 100;
+    static constexpr uint8_t directoryHistory = 101;
+
+    // Builds the application on `backend`: installs the standard editor
+    // dialogs, makes the desktop, status line and menu bar, the hidden
+    // clipboard window, and shows the About box until the user closes it.
+    // Printing goes to `printer`, which must outlive the application.
+    EditorApplication(ui::Backend& backend, PrinterPort& printer);
+    // Leaves the screen as it is: the last picture stays.
+    ~EditorApplication() override;
+
+    // The number the next opened window gets (see openEditorWindow and
+    // cmdNew).
+    int16_t windowCount = 0;
+    // The hidden window whose editor is the clipboard; may be absent.
+    filewin::EditorWindow* clipboardWindow = nullptr;
+    // The file last passed to openEditorWindow: the one Print prints.
+    std::string lastFileName;
+
+    // The platform's handling first; then the application commands. Every
+    // command event that gets that far is marked handled.
+    void handleEvent(ui::Event& ev) override;
+    ui::Group* createDesktop(const ui::Rect& bounds) override;
+    ui::View* createStatusLine(const ui::Rect& bounds) override;
+    ui::View* createMenuBar(const ui::Rect& bounds) override;
+    // Also carries out a termination request (EmergencySave).
+    void idle() override;
+    // The platform's shell, and a message box when it cannot be started.
+    bool dosShell() override;
+
+    // Opens `fileName` in a new window over the whole desktop with number
+    // windowCount; the window is kept only when the file could be loaded.
+    // windowCount goes up and lastFileName takes the name either way.
+    filewin::EditorWindow* openEditorWindow(std::string_view fileName);
+    // Asks for a file with the Open dialog and opens it.
+    void chooseAndOpenFile(std::string_view wildcard);
+    // The change-directory dialog.
+    void changeDirectory();
+    // A new untitled window numbered windowCount.
+    void newUntitledWindow();
+    // Brings the clipboard window to the front and shows it.
+    void showClipboard();
+    // Prints the file lastFileName from disk.
+    void printFile();
+
+    // Writes every modified text beside its file (see EmergencySave);
+    // answers how many copies were written.
+    int saveModifiedTexts();
+    // What happens after the emergency save of a termination request: the
+    // program's entry ends the program there (restoring the terminal). It
+    // gets the signal number. Without one, the event loop just ends.
+    std::function<void(int signal)> onTermination;
+
+private:
+    // Cascades the visible editor windows over the whole desktop.
+    void cascadeWindows();
+
+    PrinterPort& printer_;
+    bool terminating_ = false;
+};
+
+} // namespace app

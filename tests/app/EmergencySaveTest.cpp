@@ -1,0 +1,127 @@
+#include "app/EmergencySave.h"
+#include "app/TerminationAwareBackend.h"
+
+#include "AppFixture.h"
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+using namespace ui;
+using app::EmergencySave;
+
+namespace {
+
+class EmergencySaveTest : public AppFixture {
+protected:
+    void TearDown() override {
+        EmergencySave::clear();
+        AppFixture::TearDown();
+    }
+};
+
+TEST_F(EmergencySaveTest, CopyNames) {
+    EXPECT_EQ(EmergencySave::copyName("/d/letter.txt", 0), "/d/letter.txt.SAV");
+    EXPECT_EQ(EmergencySave::copyName("/d/letter.txt", 1), "/d/letter.txt.SAV1");
+    EXPECT_EQ(EmergencySave::copyName("", 0), "UNTITLED.SAV");
+    EXPECT_EQ(EmergencySave::copyName("", 12), "UNTITLED.SAV12");
+}
+
+TEST_F(EmergencySaveTest, ModifiedTextsAreSavedBesideTheirFilesNeverOverAnother) {
+    dir.write("a.txt", "alpha");
+    dir.write("b.txt", "beta");
+    dir.write("a.txt.SAV", "older copy");
+    start();
+    queueOpen("a.txt");
+    screen.pushText("X");
+    screen.pushCommand(cmdNew);
+    screen.pushText("draft");
+    // The clipboard is modified by a copy, and is no one's document.
+    screen.pushKey(kbHome, kbShift);
+    screen.pushKey(kbCtrlIns);
+    queueOpen("b.txt"); // unmodified: nothing written
+    run();
+    ASSERT_EQ(windows().size(), 3u);
+
+    int signalSeen = 0;
+    app->onTermination = [&](int sig) { signalSeen = sig; };
+    EmergencySave::request(SIGTERM);
+    screen.pushKey(kbRight); // the next turn of the event loop notices
+    run();
+
+    EXPECT_EQ(signalSeen, SIGTERM);
+    EXPECT_EQ(dir.read("a.txt.SAV"), "older copy");
+    EXPECT_EQ(dir.read("a.txt.SAV1"), "Xalpha");
+    EXPECT_EQ(dir.read("UNTITLED.SAV"), "draft");
+    EXPECT_FALSE(dir.exists("b.txt.SAV"));
+    EXPECT_FALSE(dir.exists("UNTITLED.SAV1"));
+    EXPECT_EQ(dir.read("a.txt"), "alpha");
+    struct stat st;
+    ASSERT_EQ(::stat(dir.path("a.txt.SAV1").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(EmergencySaveTest, TextWithTheGapInTheMiddleIsSavedWhole) {
+    dir.write("c.txt", "one two three");
+    start();
+    queueOpen("c.txt");
+    screen.pushKey(kbCtrlRight);
+    screen.pushText("and ");
+    run();
+    ASSERT_EQ(windows().size(), 1u);
+    EXPECT_EQ(app->saveModifiedTexts(), 1);
+    EXPECT_EQ(dir.read("c.txt.SAV"), "one and two three");
+    // A second save takes the next number.
+    EXPECT_EQ(app->saveModifiedTexts(), 1);
+    EXPECT_EQ(dir.read("c.txt.SAV1"), "one and two three");
+}
+
+TEST_F(EmergencySaveTest, ACopyThatCannotBeWrittenIsReportedAsNone) {
+    dir.write("d.txt", "delta");
+    start();
+    queueOpen("d.txt");
+    screen.pushText("X");
+    run();
+    ASSERT_EQ(windows().size(), 1u);
+    EXPECT_TRUE(EmergencySave::saveCopy(*windows()[0]->editor, dir.path("no-dir/d.txt")).empty());
+}
+
+// An inner backend that never has input and waits for the whole time.
+class IdleBackend : public ui::Backend {
+public:
+    ui::Point screenSize() const override { return {80, 25}; }
+    void flush(const ui::ScreenBuffer&) override {}
+    bool waitEvent(ui::Event& ev, int timeoutMs) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs < 0 ? 1000 : timeoutMs));
+        ev.clear();
+        return false;
+    }
+};
+
+TEST_F(EmergencySaveTest, WaitingBackendStopsWaitingWhenTerminationIsAsked) {
+    IdleBackend inner;
+    app::TerminationAwareBackend backend(inner);
+    ui::Event ev;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(backend.waitEvent(ev, 150));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(140));
+
+    std::atomic<bool> returned{false};
+    std::thread waiter([&] {
+        ui::Event e;
+        backend.waitEvent(e, -1);
+        returned = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_FALSE(returned);
+    EmergencySave::request(SIGHUP);
+    start = std::chrono::steady_clock::now();
+    waiter.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_EQ(EmergencySave::signalNumber(), SIGHUP);
+}
+
+} // namespace
