@@ -7,9 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <termios.h>
-#include <thread>
 
 namespace {
 
@@ -20,10 +18,6 @@ const std::string expanded = "a        b\r\n";
 const std::string namePrompt = "--> Welche Datei lesen? ";
 const std::string overwritePrompt = "\xc3\x9c"
                                     "berschreiben (J/N)? ";
-
-void pause() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-}
 
 // Checks that the terminal is back in its ordinary line mode.
 void expectCookedMode(int terminalFd) {
@@ -67,9 +61,11 @@ TEST(FenroxConsole, editingKeysChangeTheTypedLine) {
     fenrox.type("\x1b[D");  // Left arrow: "a"
     fenrox.type("\x08");    // Ctrl-H: ""
     fenrox.type("xyz");
-    pause();
-    fenrox.type("\x1b"); // a lone Esc clears the line
-    pause();
+    // A lone Esc is told from the start of a key sequence by the pause after
+    // it, so each step waits for the echo of the one before.
+    ASSERT_TRUE(fenrox.waitFor("xyz", 5000, promptEnd));
+    fenrox.type("\x1b"); // clears the line
+    ASSERT_TRUE(fenrox.waitFor("xyz\b \b\b \b\b \b", 5000, promptEnd));
     fenrox.type("lies.tx\x1bOD");                     // Left arrow in application mode
     fenrox.type("\x1b[C\x1bOP\x1b[1;5C\x1b[15~\x01"); // Right, F1, Ctrl-Right, F5, Ctrl-A
     fenrox.type("xt\r");
