@@ -127,8 +127,8 @@ bool FileEditor::saveText() {
         // A file named NAME.BAK is its own backup name: moving the old
         // version aside would have to delete the file itself first, so it is
         // written as with backups off. Without a file on disk there is
-        // nothing to keep, and the old backup is left alone; a directory of
-        // that name is never moved.
+        // nothing to keep, and the old backup is left alone; and when the
+        // name is a directory, nothing is moved (the create then fails).
         if (backup != fileName && mode && !isDirectory(fileName)) {
             host::deleteFile(backup);
             host::renameFile(fileName, backup);
