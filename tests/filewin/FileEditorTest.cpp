@@ -288,6 +288,18 @@ TEST_F(FileEditorTest, NewFileLeavesAnUnrelatedBackupAlone) {
     EXPECT_EQ(dir.read("letter.BAK"), "backup of letter.doc");
 }
 
+TEST_F(FileEditorTest, SavingUnderADirectoryNameMovesNothing) {
+    std::filesystem::create_directory(dir.path("folder"));
+    dir.write("folder/inside.txt", "kept");
+    auto ed = open("");
+    ed->fileName = dir.path("folder");
+    type(*ed, "text");
+    EXPECT_FALSE(ed->save());
+    EXPECT_EQ(log.codes(), std::vector<uint16_t>{engine::dcCreateFailed});
+    EXPECT_EQ(dir.read("folder/inside.txt"), "kept");
+    EXPECT_FALSE(dir.exists("folder.BAK"));
+}
+
 TEST_F(FileEditorTest, FileNamedBakIsWrittenWithoutBackupAndSurvivesFailures) {
     dir.write("notes.BAK", "old notes");
     auto ed = open(dir.path("notes.BAK"));
