@@ -4,6 +4,7 @@
 
 #include "platform/host/BlockAllocator.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 
@@ -214,10 +215,23 @@ uint16_t TextEditor::moveByLines(uint16_t p, int16_t n) const {
 
 int16_t TextEditor::columnOf(uint16_t s, uint16_t p) const {
     int column = 0;
-    for (uint16_t q = s; q < p; ++q) {
-        if (byteAt(q) == TAB) column |= 7;
-        ++column;
-    }
+    // Every byte takes one column except TAB, which goes on to the next
+    // multiple of 8; the runs between TABs are counted in one go, on each
+    // side of the gap.
+    auto walk = [&column](const uint8_t* q, const uint8_t* end) {
+        while (q < end) {
+            const auto* tab = static_cast<const uint8_t*>(std::memchr(q, TAB, end - q));
+            if (!tab) {
+                column += static_cast<int>(end - q);
+                return;
+            }
+            column = ((column + static_cast<int>(tab - q)) | 7) + 1;
+            q = tab + 1;
+        }
+    };
+    if (s >= p) return 0;
+    if (s < cursor) walk(buffer + s, buffer + std::min(p, cursor));
+    if (p > cursor) walk(buffer + gapSize + std::max(s, cursor), buffer + gapSize + p);
     return static_cast<int16_t>(column);
 }
 

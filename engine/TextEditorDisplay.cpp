@@ -42,6 +42,8 @@ void TextEditor::draw() {
 }
 
 void TextEditor::paintRows(int16_t row, int16_t count, uint16_t p) {
+    // Nothing written to a hidden view would show.
+    if (!isExposed()) return;
     const uint16_t colours = getColor(0x0201);
     const int w = width();
     // The cells of a row that the text can fill: the view's columns from the

@@ -4,6 +4,7 @@
 #include "engine/TextEditor.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <vector>
 
@@ -112,6 +113,12 @@ void TextEditor::deleteSpan(uint16_t start, uint16_t end, bool selectionFirst) {
         eraseSelection();
         return;
     }
+    // With the cursor between a CR and its LF the line starts after the
+    // cursor; a span reaching past it on the wrong side would select
+    // backwards and erase a wrapped-around count of bytes. The span is kept
+    // around the cursor instead.
+    start = std::min(start, cursor);
+    end = std::max(end, cursor);
     // Neither selectSpan moves the cursor, so the run of edits goes on.
     selectSpan(cursor, end, true);
     eraseSelection();
@@ -133,6 +140,7 @@ void TextEditor::breakLine() {
 }
 
 void TextEditor::selectSpan(uint16_t newStart, uint16_t newEnd, bool cursorAtStart) {
+    assert(newStart <= newEnd && newEnd <= length);
     const uint16_t p = cursorAtStart ? newStart : newEnd;
     uint8_t kind = refreshStatus;
     if ((newStart != selectionStart || newEnd != selectionEnd) &&

@@ -76,9 +76,14 @@ void TextEditor::handleEvent(ui::Event& ev) {
         if (ch != 9 && ch < 32) break; // left for the window and the application
         lockUpdates();
         // Overwriting replaces the character under the cursor, never a line
-        // break and never when there is a selection.
-        if (overwrite && !selectionNonEmpty() && endOfLine(cursor) != cursor)
+        // break and never when there is a selection. The selection starts
+        // at the cursor: after a failed insertion the emptied selection may
+        // lie before it, and a selection around the gap would corrupt the
+        // text.
+        if (overwrite && !selectionNonEmpty() && endOfLine(cursor) != cursor) {
+            selectionStart = cursor;
             selectionEnd = stepForward(cursor);
+        }
         insertBytes(&ch, 1, false);
         keepCursorVisible(centre);
         unlockUpdates();

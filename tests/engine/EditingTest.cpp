@@ -132,7 +132,7 @@ TEST(Undo, RestoringMoreThanItRemovesNeverShrinksTheBlockUnderTheHeldBytes) {
         ASSERT_TRUE(ed.insertBytes(reinterpret_cast<const uint8_t*>(clip.data()), 4000, false));
         ASSERT_EQ(ed.capacity, 12288) << "text 8000 + held 4100";
         ed.undoLastEdit();
-        EXPECT_EQ(textOf(ed), original) << side.name;
+        EXPECT_TRUE(textOf(ed) == original) << side.name;
         EXPECT_EQ(ed.selectionStart, 1000) << side.name;
         EXPECT_EQ(ed.selectionEnd, 5100) << side.name;
         EXPECT_EQ(ed.cursor, 5100) << side.name;

@@ -187,6 +187,51 @@ TEST(Commands, KeyScripts) {
     }
 }
 
+TEST(Commands, OverwriteAfterAFailedInsertionReplacesTheCharacterUnderTheCursor) {
+    // The failed paste leaves the cursor after an emptied selection; typing
+    // in overwrite mode must not select around the gap.
+    HookRecorder hook;
+    PolicyEditor ed;
+    setText(ed, "abcdefgh");
+    ed.selectSpan(2, 5, false);
+    ed.refuseGrowth = true;
+    const std::string big(5000, 'z');
+    ASSERT_FALSE(ed.insertBytes(reinterpret_cast<const uint8_t*>(big.data()), 5000, false));
+    ASSERT_EQ(ed.cursor, 5);
+    ed.refuseGrowth = false;
+    press(ed, ui::kbIns);
+    press(ed, key('X'));
+    EXPECT_EQ(textOf(ed), "abcdeXgh");
+    EXPECT_EQ(ed.cursor, 6);
+    EXPECT_EQ(ed.length, 8);
+}
+
+TEST(Commands, LineDeletionsWithTheCursorBetweenCrAndLf) {
+    // Deleting the X of CR X LF leaves the cursor between CR and LF, where
+    // the line's start lies after the cursor.
+    struct Case {
+        const char* name;
+        std::vector<uint16_t> keys;
+        const char* expected;
+    } cases[] = {
+        {"Ctrl-Q H deletes nothing", {ctrl('Q'), key('H')}, "ab\r\ncd\r\nef"},
+        {"Ctrl-Y deletes up to the next line start", {ctrl('Y')}, "ab\ref"},
+        {"Ctrl-Q Y deletes up to the next CR", {ctrl('Q'), key('Y')}, "ab\r\r\nef"},
+    };
+    for (const Case& c : cases) {
+        PolicyEditor ed;
+        setText(ed, "ab\rX\ncd\r\nef");
+        ed.moveCursor(3, 0);
+        press(ed, ui::kbDel);
+        ASSERT_EQ(textOf(ed), "ab\r\ncd\r\nef");
+        ASSERT_EQ(ed.cursor, 3);
+        for (uint16_t k : c.keys)
+            press(ed, k);
+        EXPECT_EQ(textOf(ed), c.expected) << c.name;
+        EXPECT_LE(ed.selectionStart, ed.selectionEnd) << c.name;
+    }
+}
+
 TEST(Commands, BlockModeExtendsUntilHidden) {
     PolicyEditor ed;
     setText(ed, "abcdef");
