@@ -6,7 +6,9 @@
 enum class FileCall { Delete, Rename, Open, Create, Read, Write, Sync, Close };
 
 // The points of the program that a run-time error message names after
-// "pgm-ctr:". The hundreds give the step of the run, the rest the call.
+// "pgm-ctr:", numbered in the order of the run: 10xx deleting the old
+// backup, 11xx the rename, 12xx the counting pass, 13xx opening the files
+// of the copy pass, 15xx the copy pass, 16xx finishing the new file.
 enum class ProgramPoint : uint16_t {
     deleteBackup = 1020,
     renameSource = 1100,

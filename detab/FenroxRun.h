@@ -28,9 +28,10 @@ private:
     void cancel();
     // Shows an empty line, why the file is not processed, and "Abgebrochen!".
     void refuse(std::string_view reason);
-    // Step 10: asks before an existing backup is deleted; false when the run is over.
+    // Asks before the existing old backup is deleted; false when the run is over.
     bool clearOldBackup(const std::string& backupEntry);
-    // Steps 12 to 16 on the renamed source; sourceEntry is the name to write.
+    // The counting pass, the copy pass and the end of the run, once the source has been
+    // renamed; sourceEntry is the name to write the new file under.
     void processRenamedSource(const std::string& sourceEntry);
 
     Console& console_;

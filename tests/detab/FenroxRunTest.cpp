@@ -34,7 +34,7 @@ std::string typedOpening(const std::string& typed) {
     return opening() + screen({"nur <ENTER> = Abbrechen", "", "--> Welche Datei lesen? " + typed});
 }
 
-TEST(FenroxRun, nameOnCommandLineGivesTheSpecifiedTranscript) {
+TEST(FenroxRun, nameOnCommandLineGivesTheWholeTranscript) {
     TempDir dir;
     dir.write("lies.txt", source);
     int exitCode = -1;
@@ -49,7 +49,7 @@ TEST(FenroxRun, nameOnCommandLineGivesTheSpecifiedTranscript) {
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"LIES.QUL", "lies.txt"}));
 }
 
-TEST(FenroxRun, typedNameGivesTheSpecifiedTranscript) {
+TEST(FenroxRun, typedNameGivesTheWholeTranscript) {
     TempDir dir;
     dir.write("lies.txt", source);
     int exitCode = -1;

@@ -88,6 +88,33 @@ TEST(LineReader, fullSizeLimit) {
     EXPECT_EQ(over.last, tooLong);
 }
 
+TEST(LineReader, secondPassReadsExactlyTheDataTheFirstPassFound) {
+    for (size_t capacity : {10, 64}) {
+        SCOPED_TRACE(capacity);
+        int fd = fileWith(std::string("ab\r\ncd\r\nef\x1agh\r\n"));
+        uint64_t length = 0;
+        {
+            LineReader first(fd, 8, capacity);
+            std::string_view line;
+            while (first.next(line) == LineReader::Result::Line) {
+            }
+            length = first.dataRead();
+        }
+        EXPECT_EQ(length, 10u);
+        // A limit shorter than the data stops the lines there, whatever follows.
+        lseek(fd, 0, SEEK_SET);
+        LineReader second(fd, 8, capacity);
+        second.setDataLength(5);
+        std::string_view line;
+        ASSERT_EQ(second.next(line), LineReader::Result::Line);
+        EXPECT_EQ(line, "ab");
+        ASSERT_EQ(second.next(line), LineReader::Result::Line);
+        EXPECT_EQ(line, "c");
+        EXPECT_EQ(second.next(line), LineReader::Result::End);
+        close(fd);
+    }
+}
+
 TEST(LineReader, readErrorIsReported) {
     LineReader reader(-1);
     std::string_view line;
