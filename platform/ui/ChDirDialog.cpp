@@ -125,7 +125,8 @@ void ChDirDialog::handleEvent(Event& ev) {
         dirLine_->setText(paths_[static_cast<size_t>(item)]);
         break;
     case cmdListItemSelected:
-        changeShown(paths_[static_cast<size_t>(item)]);
+        // A copy: showing the directory replaces paths_.
+        changeShown(std::string(paths_[static_cast<size_t>(item)]));
         clearEvent(ev);
         break;
     default:
