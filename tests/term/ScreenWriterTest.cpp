@@ -47,7 +47,11 @@ VtModel::Cell expectedCell(const ui::Cell& c, const TermCaps& caps, Charset char
         }
     }
     int fg = c.attr & 15, bg = (c.attr >> 4) & 7;
-    if (caps.colors >= 16) {
+    if (caps.colors == 0) {
+        // Monochrome: bold for the bright colours, reverse for a background.
+        e.bold = (fg & 8) != 0;
+        e.reverse = bg != 0 || (c.attr & 0x80) != 0;
+    } else if (caps.colors >= 16) {
         e.fg = ansiOf[fg & 7] + (fg & 8);
         e.bg = ansiOf[bg] + ((c.attr & 0x80) ? 8 : 0);
     } else {
@@ -68,7 +72,8 @@ std::string difference(const VtModel& vt, const ui::ScreenBuffer& frame, const T
             VtModel::Cell want = expectedCell(frame.at(x, y), caps, charset);
             const VtModel::Cell& got = vt.at(x, y);
             if (got.ch != want.ch || got.fg != want.fg || got.bg != want.bg ||
-                got.bold != want.bold || got.alternate != want.alternate)
+                got.bold != want.bold || got.reverse != want.reverse ||
+                got.alternate != want.alternate)
                 return "cell " + std::to_string(x) + "," + std::to_string(y) + ": char " +
                        std::to_string(got.ch) + " want " + std::to_string(want.ch) + ", fg " +
                        std::to_string(got.fg) + " want " + std::to_string(want.fg) + ", bg " +
@@ -78,7 +83,7 @@ std::string difference(const VtModel& vt, const ui::ScreenBuffer& frame, const T
         if (!vt.cursorVisible()) return "cursor hidden";
         if (vt.cursorX() != frame.cursor.x || vt.cursorY() != frame.cursor.y)
             return "cursor at " + std::to_string(vt.cursorX()) + "," + std::to_string(vt.cursorY());
-    } else if (vt.cursorVisible()) {
+    } else if (vt.cursorVisible() && !caps.civis.empty()) {
         return "cursor shown";
     }
     return {};
@@ -420,6 +425,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TermCase{"tmux256_utf8", "tmux-256color", Charset::Utf8, false},
                       TermCase{"screen_ascii", "screen", Charset::Ascii, false},
                       TermCase{"linux_utf8", "linux", Charset::Utf8, false},
+                      TermCase{"vt100_mono_ascii", "vt100", Charset::Ascii, false},
                       TermCase{"xterm_no_xenl", "xterm-256color", Charset::Utf8, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
