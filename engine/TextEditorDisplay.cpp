@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 
 namespace {
@@ -73,20 +77,42 @@ void TextEditor::buildRow(ui::Cell* cells, uint16_t p, int w, uint16_t colours) 
     const uint16_t ends[4] = {selectionStart, cursor, selectionEnd, length};
     const uint8_t attrs[4] = {normal, selected, selected, normal};
     int column = 0;
-    uint16_t q = p;
+    size_t q = p;
     // The text's last line has no CR and is padded in the normal colour.
     uint8_t pad = normal;
     for (int run = 0; run < 4; ++run) {
         if (q >= ends[run]) continue;
         const uint8_t attr = attrs[run];
         const uint8_t* base = buffer + (run < 2 ? 0 : gapSize);
-        for (; q < ends[run]; ++q) {
-            const uint8_t b = base[q];
-            if (b == CR) {
-                pad = attr;
-                goto lineEnded;
+        const uint8_t* src = base + q;
+        const uint8_t* stop = base + ends[run];
+        while (src < stop) {
+#if defined(__SSE2__)
+            // Sixteen plain bytes at a time: no CR, no TAB, and room for all
+            // of them before w. Each becomes a cell of (byte, attr).
+            while (stop - src >= 16 && w - column >= 16) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+                const int special =
+                    _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(CR)),
+                                                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8(TAB))));
+                if (special) break;
+                const __m128i attrBytes = _mm_set1_epi8(static_cast<char>(attr));
+                static_assert(sizeof(ui::Cell) == 2, "a cell is a character and an attribute");
+                auto* out = reinterpret_cast<__m128i*>(cells + column);
+                _mm_storeu_si128(out, _mm_unpacklo_epi8(bytes, attrBytes));
+                _mm_storeu_si128(out + 1, _mm_unpackhi_epi8(bytes, attrBytes));
+                src += 16;
+                column += 16;
             }
-            if (b == TAB) {
+            if (column >= w) return;
+            if (src == stop) break;
+#endif
+            const uint8_t b = *src++;
+            if (b <= CR && (b == CR || b == TAB)) {
+                if (b == CR) {
+                    pad = attr;
+                    goto lineEnded;
+                }
                 // Blanks up to the next TAB stop, at least one; the stop is
                 // at most rowCells, so this never leaves the row buffer.
                 do
@@ -97,6 +123,8 @@ void TextEditor::buildRow(ui::Cell* cells, uint16_t p, int w, uint16_t colours) 
             }
             if (column >= w) return;
         }
+        if (column >= w) return;
+        q = static_cast<size_t>(stop - base);
     }
 lineEnded:
     for (; column < w; ++column)

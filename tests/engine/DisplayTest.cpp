@@ -337,18 +337,33 @@ TEST(BuildRow, CellsOfOneLine) {
     }
 }
 
-TEST(BuildRow, NeverWritesPastTheRowBuffer) {
-    PolicyEditor ed;
-    std::string t(250, 'y');
-    t += "\t\t\t";
-    setText(ed, t);
-    ui::Cell cells[TextEditor::rowCells + 8];
-    for (auto& cell : cells)
-        cell = ui::Cell{'@', 0};
-    ed.buildRow(cells, 0, 1000, 0x0201);
-    EXPECT_EQ(cells[255].ch, ' ');
-    for (int i = TextEditor::rowCells; i < TextEditor::rowCells + 8; ++i)
-        EXPECT_EQ(cells[i].ch, '@') << i;
+TEST(BuildRow, NeverWritesPastWOrTheRowBuffer) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int w;
+        int filled;   // cells written
+        uint8_t last; // the last of them
+    } cases[] = {
+        {"tabs up to the last stop", std::string(250, 'y') + "\t\t\t", 1000, 256, ' '},
+        {"a long line at 256", std::string(300, 'y'), 256, 256, 'y'},
+        {"a long line, w a multiple of 16", std::string(40, 'z'), 32, 32, 'z'},
+        {"a long line, w just past 16", std::string(40, 'z'), 17, 17, 'z'},
+        {"sixteen after the gap end at w", std::string(40, 'z'), 23, 23, 'z'},
+        {"sixteen before the gap end at w", std::string(40, 'z'), 16, 16, 'z'},
+    };
+    for (const Case& c : cases) {
+        PolicyEditor ed;
+        setText(ed, c.text);
+        ed.selectSpan(7, 7, false); // the gap inside the line, 7 bytes in
+        ui::Cell cells[TextEditor::rowCells + 8];
+        for (auto& cell : cells)
+            cell = ui::Cell{'@', 0};
+        ed.buildRow(cells, 0, c.w, 0x0201);
+        EXPECT_EQ(cells[c.filled - 1].ch, c.last) << c.name;
+        for (int i = c.filled; i < TextEditor::rowCells + 8; ++i)
+            ASSERT_EQ(cells[i].ch, '@') << c.name << ", cell " << i;
+    }
 }
 
 } // namespace
