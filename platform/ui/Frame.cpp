@@ -87,11 +87,11 @@ void Frame::draw() {
     writeLine(0, 0, w, 1, b);
     if (h == 1) return;
 
-    // The sides, with the interior in the frame's colour: a window without
-    // interior views shows it as its background.
-    b.moveChar(0, ' ', frameAttr, w);
-    b.putChar(0, ls.v);
-    if (w > 1) b.putChar(w - 1, ls.v);
+    // The sides, with the interior in the passive frame colour: a window
+    // without interior views (a dialog) shows it as its background.
+    b.moveChar(0, ' ', mapColor(colorPassive), w);
+    b.moveChar(0, ls.v, frameAttr, 1);
+    if (w > 1) b.moveChar(w - 1, ls.v, frameAttr, 1);
     writeLine(0, 1, w, h - 2, b);
 
     // The bottom line; an active resizable window marks its corner.
