@@ -106,6 +106,24 @@ TEST_F(Screen, TabsExpandToEveryEighthColumn) {
                            }));
 }
 
+TEST_F(Screen, AScrolledViewWithTabsAndASelection) {
+    auto* ed = makeEditor(16, 3);
+    setText(*ed, "line0\r\nline1\r\n\tindented\r\nab\tcd\tef\r\nlast line here!!!xyz");
+    ed->selectSpan(17, 28, true); // from "dented" to the TAB after "ab"
+    ed->scrollView(2, 2);
+    EXPECT_EQ(text(16, 3), (std::vector<std::string>{
+                               "      indented  ",
+                               "      cd      ef",
+                               "st line here!!!x",
+                           }));
+    EXPECT_EQ(colours(0, 16), "........########") << "a selected CR pads selected";
+    EXPECT_EQ(colours(1, 16), "######..........") << "the TAB's blanks are selected";
+    EXPECT_EQ(colours(2, 16), "................");
+    // The view cursor is placed relative to the scroll position.
+    ed->moveCursor(ed->moveByLines(0, 3) + 3, 0); // after the first TAB of "ab\tcd"
+    EXPECT_EQ(ed->ui::View::cursor, ui::Point(8 - 2, 3 - 2));
+}
+
 TEST_F(Screen, SelectionColoursWholeLinesToTheRightEdge) {
     auto* ed = makeEditor(12, 4);
     setText(*ed, "one\r\ntwo\r\nthree");
