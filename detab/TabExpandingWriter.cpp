@@ -21,21 +21,32 @@ constexpr size_t copySize = 32;
 constexpr uint64_t spaceWord = 0x2020202020202020ULL;
 static_assert(spacesPerTab == sizeof(spaceWord));
 
-// Returns a mask with bit i set where block[i] is a TAB, for 64 bytes.
-inline uint64_t tabMask(const char* block) {
+// Copies a 64-byte block to out when it holds no TAB and returns 0; else
+// leaves out alone and returns the TABs as a mask, bit i for block[i].
+inline uint64_t copyBlockOrFindTabs(char* out, const char* block) {
 #if defined(__SSE2__)
     const __m128i tabs = _mm_set1_epi8(tab);
-    uint64_t mask = 0;
-    for (int part = 0; part < 4; ++part) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
-        uint32_t bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, tabs)));
-        mask |= static_cast<uint64_t>(bits) << (16 * part);
+    __m128i part[4], hits[4];
+    for (int i = 0; i < 4; ++i) {
+        part[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
+        hits[i] = _mm_cmpeq_epi8(part[i], tabs);
     }
+    __m128i any = _mm_or_si128(_mm_or_si128(hits[0], hits[1]), _mm_or_si128(hits[2], hits[3]));
+    if (_mm_movemask_epi8(any) == 0) {
+        for (int i = 0; i < 4; ++i)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * i), part[i]);
+        return 0;
+    }
+    uint64_t mask = 0;
+    for (int i = 0; i < 4; ++i)
+        mask |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(hits[i])))
+                << (16 * i);
     return mask;
 #else
     uint64_t mask = 0;
     for (size_t i = 0; i < blockSize; ++i)
         mask |= static_cast<uint64_t>(block[i] == tab) << i;
+    if (mask == 0) std::memcpy(out, block, blockSize);
     return mask;
 #endif
 }
@@ -82,9 +93,8 @@ TabExpandingWriter::Result TabExpandingWriter::writeLine(std::string_view line) 
     // the run (hence the margin to the line's end) and write up to 31 bytes
     // past it (overwritten next, and covered by lineRoomSlack).
     while (static_cast<size_t>(end - in) >= blockSize + copySize) {
-        uint64_t tabs = tabMask(in);
+        uint64_t tabs = copyBlockOrFindTabs(out, in);
         if (tabs == 0) {
-            std::memcpy(out, in, blockSize);
             in += blockSize;
             out += blockSize;
             continue;
