@@ -1,0 +1,270 @@
+// The real tolmek in a real terminal (tmux): a whole user session with the
+// screen read back, the files and the printer bytes checked; the hand-off
+// of the launcher's command to the shell at exit; the emergency save on a
+// termination signal; and the refusal to run without a terminal.
+
+#include "TmuxSession.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string tolmekPath() {
+    const char* build = std::getenv("TOLMEK_BUILD_DIR");
+    return std::string(build ? build : "build") + "/tolmek";
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// Polls until `test` holds or `timeout` passes.
+template <typename F> bool eventually(F test, std::chrono::milliseconds timeout = 10s) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!test()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+class Dir {
+public:
+    Dir() {
+        char name[] = "/tmp/tolmek-e2e-XXXXXX";
+        char real[PATH_MAX];
+        const char* made = ::mkdtemp(name);
+        path_ = made && ::realpath(made, real) ? real : "";
+    }
+    ~Dir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& path() const { return path_; }
+    void write(const std::string& name, const std::string& text) const {
+        std::ofstream(*this / name, std::ios::binary) << text;
+    }
+
+private:
+    std::string path_;
+};
+
+class TolmekSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+        if (!exists(tolmekPath())) GTEST_SKIP() << tolmekPath() << " is not built";
+    }
+    Dir dir;
+    TmuxSession tmux;
+
+    std::map<std::string, std::string> environment() const {
+        return {
+            {"TOLMEK_PRINTER", dir / "printer.prn"}, {"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}};
+    }
+    // Starts tolmek and closes the About box.
+    void startTolmek() {
+        ASSERT_TRUE(tmux.start("exec " + tolmekPath(), dir.path(), environment()));
+        ASSERT_TRUE(tmux.waitForText("Made by Tessavorlin")) << tmux.screenText();
+        tmux.keys({"Enter"});
+        ASSERT_TRUE(tmux.waitFor([](const std::string& s) {
+            return s.find("Made by Tessavorlin") == std::string::npos &&
+                   s.find("Tessavorlin!   Tessavorlin!") != std::string::npos;
+        })) << tmux.screenText();
+    }
+};
+
+TEST_F(TolmekSessionTest, WholeUserSession) {
+    dir.write("other.txt", "alpha beta gamma\r\n.F\r\nsecond line beta\r\n");
+    startTolmek();
+    std::string screen = tmux.screenText();
+    EXPECT_NE(screen.find("File  Edit"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Alt-X Exit  F3 Open  Alt-F3 Close  F5 Zoom"), std::string::npos);
+
+    // New, and some typing.
+    tmux.keys({"M-f"});
+    ASSERT_TRUE(tmux.waitForText("Change Dir")) << tmux.screenText();
+    tmux.keys({"n"});
+    ASSERT_TRUE(tmux.waitForText("Untitled")) << tmux.screenText();
+    tmux.type("Hello world");
+    tmux.keys({"Enter"});
+    tmux.type("second line");
+    ASSERT_TRUE(tmux.waitForText("second line")) << tmux.screenText();
+
+    // Save As letter.txt.
+    tmux.keys({"M-f"});
+    ASSERT_TRUE(tmux.waitForText("Change Dir"));
+    tmux.keys({"a"});
+    ASSERT_TRUE(tmux.waitForText("Save file as")) << tmux.screenText();
+    tmux.type("letter.txt");
+    tmux.keys({"Enter"});
+    ASSERT_TRUE(tmux.waitForText(dir / "letter.txt")) << tmux.screenText();
+    ASSERT_TRUE(eventually([&] {
+        return readFile(dir / "letter.txt") == "Hello world\r\nsecond line";
+    })) << readFile(dir / "letter.txt");
+
+    // Open other.txt with F3.
+    tmux.keys({"F3"});
+    ASSERT_TRUE(tmux.waitForText("Open File")) << tmux.screenText();
+    tmux.type("other.txt");
+    tmux.keys({"Enter"});
+    ASSERT_TRUE(tmux.waitForText(dir / "other.txt")) << tmux.screenText();
+    ASSERT_TRUE(tmux.waitForText("alpha beta gamma"));
+
+    // Find "beta": the match is selected, the cursor behind it.
+    tmux.keys({"C-q", "f"});
+    ASSERT_TRUE(tmux.waitForText("Text to find")) << tmux.screenText();
+    tmux.type("beta");
+    tmux.keys({"Enter"});
+    ASSERT_TRUE(tmux.waitForText(" 1:11 ")) << tmux.screenText();
+
+    // Replace "gamma" by "delta", confirming the one occurrence.
+    tmux.keys({"C-q", "a"});
+    ASSERT_TRUE(tmux.waitForText("New text")) << tmux.screenText();
+    tmux.type("gamma");
+    tmux.keys({"Tab"});
+    tmux.type("delta");
+    tmux.keys({"Enter"});
+    ASSERT_TRUE(tmux.waitForText("Replace this occurence?")) << tmux.screenText();
+    tmux.keys({"y"});
+    ASSERT_TRUE(tmux.waitForText("alpha beta delta")) << tmux.screenText();
+    tmux.keys({"F2"});
+    ASSERT_TRUE(eventually([&] {
+        return readFile(dir / "other.txt") == "alpha beta delta\r\n.F\r\nsecond line beta\r\n";
+    })) << readFile(dir / "other.txt");
+    EXPECT_EQ(readFile(dir / "other.BAK"), "alpha beta gamma\r\n.F\r\nsecond line beta\r\n");
+
+    // Print the file last opened: the start byte, the lines, the form feed.
+    tmux.keys({"C-F9"});
+    const std::string printed = "\x02"
+                                "alpha beta delta\r\n"
+                                "\x0C"
+                                "second line beta\r\n";
+    ASSERT_TRUE(eventually([&] { return readFile(dir / "printer.prn") == printed; }))
+        << readFile(dir / "printer.prn");
+
+    // Quit: nothing is modified, so nothing is asked.
+    tmux.keys({"M-x"});
+    int status = -1;
+    ASSERT_TRUE(tmux.waitForExit(&status)) << tmux.screenText();
+    EXPECT_EQ(status, 0);
+    // The last picture stays on the screen.
+    screen = tmux.screenText();
+    EXPECT_NE(screen.find("alpha beta delta"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Alt-X Exit"), std::string::npos) << screen;
+}
+
+// True when this process may push input into a terminal it controls
+// (TIOCSTI), which kernels with dev.tty.legacy_tiocsti=0 refuse.
+bool terminalInputInjectionAllowed() {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setsid();
+        int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) ::_exit(2);
+        int slave = ::open(::ptsname(master), O_RDWR); // becomes the controlling terminal
+        if (slave < 0) ::_exit(2);
+        char c = 'x';
+        ::_exit(::ioctl(slave, TIOCSTI, &c) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(TolmekSessionTest, ShellRunsTheLauncherAfterQuit) {
+    ::mkdir((dir / "bin").c_str(), 0755);
+    dir.write("bin/KORMALEX.EXE", "#!/bin/sh\necho launched > '" + dir / "launched" + "'\n");
+    ::chmod((dir / "bin/KORMALEX.EXE").c_str(), 0755);
+    ASSERT_TRUE(tmux.start("exec bash --norc --noprofile -i", dir.path(), environment()));
+    tmux.type("PS1='prompt$ ' PATH='" + dir / "bin" + "':$PATH");
+    tmux.keys({"Enter"});
+    ASSERT_TRUE(tmux.waitForText("prompt$")) << tmux.screenText();
+    tmux.type(tolmekPath());
+    tmux.keys({"Enter"});
+    ASSERT_TRUE(tmux.waitForText("Made by Tessavorlin")) << tmux.screenText();
+    tmux.keys({"Enter"});
+    ASSERT_TRUE(tmux.waitFor(
+        [](const std::string& s) { return s.find("Made by Tessavorlin") == std::string::npos; }));
+    tmux.keys({"M-x"});
+    // The prompt comes back below the editor's last picture.
+    ASSERT_TRUE(tmux.waitFor([](const std::string& s) {
+        return s.rfind("prompt$") > s.find("Alt-X Exit");
+    })) << tmux.screenText();
+    if (!terminalInputInjectionAllowed())
+        GTEST_SKIP() << "the kernel refuses TIOCSTI (dev.tty.legacy_tiocsti=0)";
+    ASSERT_TRUE(eventually([&] { return exists(dir / "launched"); })) << tmux.screenText();
+    EXPECT_EQ(readFile(dir / "launched"), "launched\n");
+    EXPECT_NE(tmux.screenText().find("KORMALEX.EXE"), std::string::npos);
+}
+
+TEST_F(TolmekSessionTest, TerminationSignalSavesModifiedTextsFirst) {
+    dir.write("kept.txt", "kept");
+    startTolmek();
+    tmux.keys({"M-f"});
+    ASSERT_TRUE(tmux.waitForText("Change Dir"));
+    tmux.keys({"n"});
+    ASSERT_TRUE(tmux.waitForText("Untitled"));
+    tmux.type("unsaved words");
+    ASSERT_TRUE(tmux.waitForText("unsaved words"));
+    std::string pid = tmux.tmux({"display-message", "-p", "#{pane_pid}"});
+    ASSERT_GT(std::atoi(pid.c_str()), 0);
+    ASSERT_EQ(::kill(std::atoi(pid.c_str()), SIGTERM), 0);
+    int status = -1;
+    ASSERT_TRUE(tmux.waitForExit(&status)) << tmux.screenText();
+    EXPECT_EQ(readFile(dir / "UNTITLED.SAV"), "unsaved words");
+    EXPECT_FALSE(exists(dir / "kept.txt.SAV"));
+}
+
+TEST(TolmekWithoutTerminal, RefusesToStart) {
+    if (!exists(tolmekPath())) GTEST_SKIP() << tolmekPath() << " is not built";
+    int err[2];
+    ASSERT_EQ(::pipe(err), 0);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, STDIN_FILENO);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(err[1], STDERR_FILENO);
+        ::close(err[0]);
+        ::execl(tolmekPath().c_str(), "tolmek", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(err[1]);
+    std::string message;
+    char buf[512];
+    ssize_t n;
+    while ((n = ::read(err[0], buf, sizeof buf)) > 0)
+        message.append(buf, static_cast<size_t>(n));
+    ::close(err[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    EXPECT_NE(message.find("terminal"), std::string::npos) << message;
+}
+
+} // namespace
