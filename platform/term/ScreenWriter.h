@@ -4,7 +4,8 @@
 // attribute, cursor position, cursor visibility and shape) and, for each new
 // frame, sends only the cells that changed with the cheapest cursor motion
 // and the fewest attribute changes it finds. It writes into a byte string
-// and never touches a file descriptor.
+// and never touches a file descriptor. The bytes assume a tty without output
+// processing (no OPOST: a line feed only moves down), as Terminal sets it.
 
 #include "platform/term/TermCaps.h"
 #include "platform/ui/ScreenBuffer.h"

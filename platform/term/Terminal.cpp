@@ -206,6 +206,7 @@ bool Terminal::waitEvent(ui::Event& ev, int timeoutMs) {
         return false;
     }
     const int64_t start = nowMs();
+    bool polled = false;
     for (;;) {
         if (TerminalRestore::takeContinued()) {
             // Stopped and continued: the shell had the terminal meanwhile.
@@ -226,15 +227,17 @@ bool Terminal::waitEvent(ui::Event& ev, int timeoutMs) {
         }
         int wait = -1;
         if (timeoutMs >= 0) {
+            // Even without time left, input that is there already counts.
             const int64_t left = start + timeoutMs - now;
-            if (left <= 0) return false;
-            wait = static_cast<int>(left);
+            if (left <= 0 && polled) return false;
+            wait = static_cast<int>(std::max<int64_t>(0, left));
         }
         for (int t : {decoder_.timeoutMs(now), mouse_.timeoutMs(now)})
             if (t >= 0) wait = wait < 0 ? t : std::min(wait, t);
         pollfd fds[2] = {{fd_, POLLIN, 0}, {TerminalRestore::wakeFd(), POLLIN, 0}};
         const int count = fds[1].fd >= 0 ? 2 : 1;
         int r = poll(fds, count, wait);
+        polled = true;
         if (r < 0 && errno != EINTR) return false;
         if (r > 0 && fds[0].revents != 0) {
             bool alive = readInput();

@@ -1,8 +1,8 @@
 // keyview: a test tool that shows what the terminal layer makes of the
 // input. Each decoded event gets a numbered line (key code, modifiers, the
 // emulated keyboard flags; mouse kind, cell, buttons, double click, wheel);
-// a resize adds a size line. F12 ends it. The end-to-end test drives it in
-// tmux and reads the lines back.
+// a resize adds a size line. F12 ends it, F11 makes it crash (abort). The
+// end-to-end test drives it in tmux and reads the lines back.
 
 #include "platform/host/BiosDataArea.h"
 #include "platform/term/Terminal.h"
@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <string>
 
@@ -84,7 +85,8 @@ int main() {
             }
             continue;
         }
-        if (ev.what == ui::evKeyDown && ev.keyDown.keyCode == 0x8600) break; // F12
+        if (ev.what == ui::evKeyDown && ev.keyDown.keyCode == 0x8600) break;        // F12
+        if (ev.what == ui::evKeyDown && ev.keyDown.keyCode == 0x8500) std::abort(); // F11
         log.push_back(describe(++number, ev));
         while (log.size() > 200)
             log.pop_front();

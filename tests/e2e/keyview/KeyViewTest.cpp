@@ -3,7 +3,8 @@
 // resizes, and the lines keyview shows must name the right key codes,
 // modifiers and keyboard flags. Run with TERM=tmux-256color and TERM=screen
 // inside tmux. At the end the terminal must be back in cooked mode with the
-// picture left on the screen, after a normal end and after SIGTERM.
+// picture left on the screen, after a normal end, after SIGTERM and after a
+// crash.
 
 #include <gtest/gtest.h>
 
@@ -303,6 +304,18 @@ TEST_P(KeyView, PasteResizeAndGivingTheTerminalBack) {
     ASSERT_TRUE(tmux_.waitForText(second, "modes")) << tmux_.screen(second);
     screen = tmux_.screen(second);
     EXPECT_NE(screen.find("exit=143"), std::string::npos) << screen;
+    EXPECT_TRUE(std::regex_search(screen, std::regex("(^| )icanon ")) &&
+                std::regex_search(screen, std::regex("(^| )echo ")))
+        << screen;
+
+    // A crash (abort): the same, with SIGABRT's exit status.
+    ASSERT_TRUE(tmux_.start(keyview_, GetParam(), false));
+    const std::string third = "2";
+    ASSERT_TRUE(tmux_.waitForText(third, "keyview ready"));
+    tmux_.keys(third, {"F11"});
+    ASSERT_TRUE(tmux_.waitForText(third, "modes")) << tmux_.screen(third);
+    screen = tmux_.screen(third);
+    EXPECT_NE(screen.find("exit=134"), std::string::npos) << screen;
     EXPECT_TRUE(std::regex_search(screen, std::regex("(^| )icanon ")) &&
                 std::regex_search(screen, std::regex("(^| )echo ")))
         << screen;
