@@ -244,10 +244,15 @@ struct Model {
 
 // Describes the first difference between the editor and the model, or "".
 std::string compare(const TextEditor& ed, const Model& m) {
-    std::ostringstream out;
+    // Messages are built only for a difference: a stream per call would
+    // cost more than the comparison.
+    auto out = [](auto... parts) {
+        std::ostringstream o;
+        (o << ... << parts);
+        return o.str();
+    };
     if (ed.length != m.len()) {
-        out << "length " << ed.length << " vs " << m.len();
-        return out.str();
+        return out("length ", ed.length, " vs ", m.len());
     }
     if (ed.gapSize != ed.capacity - ed.length) return "gapSize is not capacity - length";
     if (ed.capacity != roundedBlockSize(ed.length + ed.undoDeleted))
@@ -261,22 +266,18 @@ std::string compare(const TextEditor& ed, const Model& m) {
           (ed.selectionStart == ed.selectionEnd && ed.cursor > ed.selectionEnd)))
         return "selection invariant broken";
     if (ed.cursor != m.cursor || ed.selectionStart != m.selStart || ed.selectionEnd != m.selEnd) {
-        out << "cursor/selection " << ed.cursor << " " << ed.selectionStart << "-"
-            << ed.selectionEnd << " vs " << m.cursor << " " << m.selStart << "-" << m.selEnd;
-        return out.str();
+        return out("cursor/selection ", ed.cursor, " ", ed.selectionStart, "-", ed.selectionEnd,
+                   " vs ", m.cursor, " ", m.selStart, "-", m.selEnd);
     }
     const int line = static_cast<int>(m.linesBeforeCursor);
     const int col = m.columnOf(m.startOfLine(m.cursor), m.cursor);
     if (ed.cursorPos != ui::Point(col, line)) {
-        out << "cursorPos " << ed.cursorPos.x << "," << ed.cursorPos.y << " vs " << col << ","
-            << line;
-        return out.str();
+        return out("cursorPos ", ed.cursorPos.x, ",", ed.cursorPos.y, " vs ", col, ",", line);
     }
     if (ed.extent.y != static_cast<int>(m.lines) + 1) return "line count";
     if (ed.undoDeleted != m.held.size() || ed.undoInserted != m.inserted) {
-        out << "undo record " << ed.undoDeleted << "/" << ed.undoInserted << " vs " << m.held.size()
-            << "/" << m.inserted;
-        return out.str();
+        return out("undo record ", ed.undoDeleted, "/", ed.undoInserted, " vs ", m.held.size(), "/",
+                   m.inserted);
     }
     if (std::memcmp(ed.buffer + ed.cursor + ed.gapSize - ed.undoDeleted, m.held.data(),
                     m.held.size()) != 0)
