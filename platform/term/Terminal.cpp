@@ -175,12 +175,17 @@ void Terminal::deliver(ui::Event& ev) {
 }
 
 void Terminal::collectEvents(int64_t now) {
-    decoder_.expire(now);
     ui::Event ev;
     while (decoder_.next(ev)) {
         if (ev.what & ui::evMouse) mouse_.complete(ev, now);
         queue_.push_back(ev);
     }
+}
+
+void Terminal::collectTimedEvents(int64_t now) {
+    decoder_.expire(now);
+    collectEvents(now);
+    ui::Event ev;
     if (queue_.empty() && mouse_.autoRepeat(now, ev)) queue_.push_back(ev);
 }
 
@@ -218,7 +223,7 @@ bool Terminal::waitEvent(ui::Event& ev, int timeoutMs) {
             return false;
         }
         const int64_t now = nowMs();
-        if (queue_.empty()) collectEvents(now);
+        collectEvents(now);
         if (!queue_.empty()) {
             ev = queue_.front();
             queue_.pop_front();
@@ -246,7 +251,12 @@ bool Terminal::waitEvent(ui::Event& ev, int timeoutMs) {
                 raise(SIGHUP);
                 return false;
             }
+            continue;
         }
+        // Nothing more to read: a lone Esc may now count as Esc, and a held
+        // button repeats. Waiting for input first keeps a sequence whole
+        // when the program was slow to come back for its second half.
+        collectTimedEvents(nowMs());
     }
 }
 

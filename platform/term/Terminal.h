@@ -60,6 +60,7 @@ private:
     void sizeChanged();
     bool readInput();
     void collectEvents(int64_t nowMs);
+    void collectTimedEvents(int64_t nowMs);
     void deliver(ui::Event& ev);
     void writeAll(const std::string& bytes);
     std::string leaveBytes() const;
