@@ -119,8 +119,12 @@ bool Console::breakRequested() const {
 
 bool Console::readLine(std::string& line) {
     line.clear();
-    if (breakRequested()) return false;
-    return inputIsTerminal_ ? readTerminalLine(line) : readPipedLine(line);
+    bool complete =
+        !breakRequested() && (inputIsTerminal_ ? readTerminalLine(line) : readPipedLine(line));
+    // Nothing more is shown after a Ctrl-Break; on a terminal the bare line
+    // end only keeps the shell's prompt off the question's line.
+    if (!complete && inputIsTerminal_ && outputIsTerminal_) newline();
+    return complete;
 }
 
 bool Console::readTerminalLine(std::string& line) {
@@ -184,12 +188,7 @@ bool Console::readTerminalLine(std::string& line) {
         }
     }
     leaveRawMode();
-    if (broken) {
-        // Nothing more is shown; the bare line end only keeps the shell's
-        // prompt off the question's line.
-        if (outputIsTerminal_) newline();
-        return false;
-    }
+    if (broken) return false;
     newline();
     line = editor.text();
     return true;

@@ -34,6 +34,7 @@ TEST(FenroxConsole, terminalRunClearsOnceAndEchoesTheTypedName) {
     dir.write("lies.txt", source);
     FenroxProcess fenrox(dir.path(), {}, Console::Terminal);
     ASSERT_TRUE(fenrox.waitFor(namePrompt));
+    ASSERT_TRUE(fenrox.waitForRawMode());
     fenrox.type("lies.txt\r");
     EXPECT_EQ(fenrox.finish(), 0);
     const std::string expected =
@@ -56,6 +57,7 @@ TEST(FenroxConsole, editingKeysChangeTheTypedLine) {
     dir.write("lies.txt", source);
     FenroxProcess fenrox(dir.path(), {}, Console::Terminal);
     ASSERT_TRUE(fenrox.waitFor(namePrompt));
+    ASSERT_TRUE(fenrox.waitForRawMode());
     size_t promptEnd = fenrox.output().size();
     fenrox.type("abc\x7f"); // Backspace: "ab"
     fenrox.type("\x1b[D");  // Left arrow: "a"
@@ -81,6 +83,7 @@ TEST(FenroxConsole, typedLineTakesAtMost255Characters) {
     TempDir dir;
     FenroxProcess fenrox(dir.path(), {}, Console::Terminal);
     ASSERT_TRUE(fenrox.waitFor(namePrompt));
+    ASSERT_TRUE(fenrox.waitForRawMode());
     fenrox.type(std::string(300, 'q') + "\r");
     EXPECT_EQ(fenrox.finish(), 0);
     EXPECT_NE(fenrox.output().find(namePrompt + std::string(255, 'q') + "\r\n"), std::string::npos);
@@ -93,6 +96,7 @@ TEST(FenroxConsole, ctrlCAtTheNamePromptEndsTheRunSilently) {
     dir.write("lies.txt", source);
     FenroxProcess fenrox(dir.path(), {}, Console::Terminal);
     ASSERT_TRUE(fenrox.waitFor(namePrompt));
+    ASSERT_TRUE(fenrox.waitForRawMode());
     fenrox.type("lies.txt\x03");
     EXPECT_EQ(fenrox.finish(), 0);
     const std::string& output = fenrox.output();
@@ -108,6 +112,7 @@ TEST(FenroxConsole, sigintAtTheOverwriteQuestionEndsTheRunSilently) {
     dir.write("LIES.QUL", "alt");
     FenroxProcess fenrox(dir.path(), {"lies.txt"}, Console::Terminal);
     ASSERT_TRUE(fenrox.waitFor(overwritePrompt));
+    ASSERT_TRUE(fenrox.waitForRawMode());
     fenrox.type("j");
     ASSERT_TRUE(fenrox.waitFor(overwritePrompt + "j"));
     fenrox.interrupt();

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -93,6 +94,16 @@ bool FenroxProcess::waitFor(std::string_view text, int timeoutMs, size_t from) {
             return output_.find(text, from) != std::string::npos;
     }
     return true;
+}
+
+bool FenroxProcess::waitForRawMode(int timeoutMs) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        termios mode;
+        if (tcgetattr(outputFd_, &mode) == 0 && !(mode.c_lflag & ICANON)) return true;
+        readSome(5);
+    }
+    return false;
 }
 
 void FenroxProcess::type(std::string_view bytes) {

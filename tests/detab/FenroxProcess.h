@@ -21,6 +21,8 @@ public:
 
     /// Reads output until it contains text after offset from; false after timeoutMs or at end.
     bool waitFor(std::string_view text, int timeoutMs = 5000, size_t from = 0);
+    /// Waits until the program reads the terminal key by key (raw mode); false after timeoutMs.
+    bool waitForRawMode(int timeoutMs = 5000);
     /// Types bytes on the terminal.
     void type(std::string_view bytes);
     /// Sends SIGINT to the program.
