@@ -72,7 +72,13 @@ std::string run(const std::vector<std::string>& argv, int* status = nullptr, boo
 class Tmux {
 public:
     Tmux() : socket_("keyview-" + std::to_string(getpid()) + "-" + std::to_string(++count_)) {}
-    ~Tmux() { tmux({"kill-server"}); }
+    ~Tmux() {
+        tmux({"kill-server"});
+        const char* dir = std::getenv("TMUX_TMPDIR");
+        std::string path = std::string(dir && *dir ? dir : "/tmp") + "/tmux-" +
+                           std::to_string(getuid()) + "/" + socket_;
+        unlink(path.c_str());
+    }
 
     std::string tmux(std::vector<std::string> args, int* status = nullptr, bool capture = true) {
         args.insert(args.begin(), {"tmux", "-L", socket_, "-f", "/dev/null"});
@@ -82,10 +88,14 @@ public:
     // Starts keyview under `termName` in window `window`; the shell around
     // it reports the exit status and the terminal modes afterwards.
     bool start(const std::string& keyview, const std::string& termName, bool first) {
-        std::string script = "TERM=" + termName + " LC_ALL=C.UTF-8 \"$0\"; echo \"exit=$?\"; " +
+        // keyview and the shell after it end by themselves, so that a test
+        // killed halfway leaves no server behind for long.
+        std::string script = "TERM=" + termName +
+                             " LC_ALL=C.UTF-8 timeout --foreground 120 \"$0\"; " +
+                             "echo \"exit=$?\"; " +
                              "stty -a | tr -s ' ;\\n' '\\n' | grep -x -e icanon -e -icanon -e " +
                              "echo -e -echo -e isig -e -isig -e opost -e -opost | tr '\\n' ' '; " +
-                             "echo modes; sleep 60";
+                             "echo modes; sleep 30";
         int status = 0;
         if (first)
             tmux({"new-session", "-d", "-x", "80", "-y", "25", "sh", "-c", script, keyview},
