@@ -11,7 +11,7 @@ constexpr char appPalette[] = {
     // 2-7 menus and status line
     '\x30', '\x38', '\x34', '\x20', '\x28', '\x24',
     // 8-15 blue window
-    '\x17', '\x1F', '\x1A', '\x31', '\x31', '\x1E', '\x71', '\x00',
+    '\x17', '\x1F', '\x1A', '\x31', '\x31', '\x1F', '\x71', '\x00',
     // 16-23 cyan window
     '\x37', '\x3F', '\x3A', '\x13', '\x13', '\x3E', '\x21', '\x00',
     // 24-31 grey window

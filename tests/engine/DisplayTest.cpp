@@ -18,7 +18,7 @@ using engine::TextEditor;
 
 namespace {
 
-constexpr uint8_t normalAttr = 0x1E;   // a blue window's scroller text
+constexpr uint8_t normalAttr = 0x1F;   // a blue window's scroller text
 constexpr uint8_t selectedAttr = 0x71; // and its selected text
 
 // Stands in for the editor window: a group with a blue window's palette.
