@@ -12,7 +12,9 @@ Group::Group(const Rect& bounds) : View(bounds) {
     eventMask = 0xFFFF;
 }
 
-Group::~Group() {
+Group::~Group() { destroyChildren(); }
+
+void Group::destroyChildren() {
     destroying_ = true;
     current_ = nullptr;
     std::vector<View*> doomed;

@@ -70,6 +70,8 @@ public:
 
 protected:
     friend class View;
+    // Deletes every child, front to back, without redrawing anything.
+    void destroyChildren();
     // Hands the part of a span that no child in front of index `front`
     // covers to the owner, splitting it around the views in front.
     void writeSpan(int front, int y, int x1, int x2, const Cell* cells);

@@ -31,14 +31,7 @@ Program::Program(Backend& backend) : Group(Rect(0, 0, 0, 0)), backend_(backend) 
 Program::~Program() {
     // Children go first, while the program is still the application they
     // may ask about.
-    destroying_ = true;
-    current_ = nullptr;
-    std::vector<View*> doomed;
-    doomed.swap(children_);
-    for (View* v : doomed) {
-        v->owner_ = nullptr;
-        delete v;
-    }
+    destroyChildren();
     if (application == this) application = nullptr;
 }
 
