@@ -18,12 +18,17 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StatusLine.h"
 
+#include <unistd.h>
+
+#include <csignal>
+
 namespace app {
 
 using filewin::EditorWindow;
 
-EditorApplication::EditorApplication(ui::Backend& backend, PrinterPort& printer)
-    : ui::Program(backend), printer_(printer) {
+EditorApplication::EditorApplication(ui::Backend& backend, PrinterPort& printer,
+                                     TerminationAction onTermination)
+    : ui::Program(backend), onTermination(std::move(onTermination)), printer_(printer) {
     // The heap limit needs nothing on the host (see heapLimit).
     engine::EditorDialogHook = filewin::standardEditorDialog;
     initViews();
@@ -100,7 +105,18 @@ void EditorApplication::idle() {
     if (terminating_ || !EmergencySave::requested()) return;
     terminating_ = true;
     saveModifiedTexts();
-    if (onTermination) onTermination(EmergencySave::signalNumber());
+    const int signal = EmergencySave::signalNumber();
+    if (onTermination) {
+        onTermination(signal);
+        return;
+    }
+    // Nobody else ends the program: the signal's own action does.
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    ::sigaction(signal, &dfl, nullptr);
+    ::raise(signal);
+    ::_exit(128 + signal);
 }
 
 bool EditorApplication::dosShell() {

@@ -30,11 +30,19 @@ public:
     static constexpr uint8_t openHistory = 100;
     static constexpr uint8_t directoryHistory = 101;
 
+    // What ends the program after the emergency save of a termination
+    // request; it gets the signal number. The program's entry restores the
+    // terminal there and ends by the signal.
+    using TerminationAction = std::function<void(int signal)>;
+
     // Builds the application on `backend`: installs the standard editor
     // dialogs, makes the desktop, status line and menu bar, the hidden
     // clipboard window, and shows the About box until the user closes it.
     // Printing goes to `printer`, which must outlive the application.
-    EditorApplication(ui::Backend& backend, PrinterPort& printer);
+    // Without a termination action the program ends by the signal's
+    // default action after the emergency save.
+    EditorApplication(ui::Backend& backend, PrinterPort& printer,
+                      TerminationAction onTermination = {});
     // Leaves the screen as it is: the last picture stays.
     ~EditorApplication() override;
 
@@ -75,10 +83,8 @@ public:
     // Writes every modified text beside its file (see EmergencySave);
     // answers how many copies were written.
     int saveModifiedTexts();
-    // What happens after the emergency save of a termination request: the
-    // program's entry ends the program there (restoring the terminal). It
-    // gets the signal number. Without one, the event loop just ends.
-    std::function<void(int signal)> onTermination;
+    // Carried out after the emergency save of a termination request.
+    TerminationAction onTermination;
 
 private:
     // Cascades the visible editor windows over the whole desktop.

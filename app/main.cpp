@@ -75,11 +75,10 @@ int main() {
     app::EmergencySave::install(restoreInHandler);
     app::TerminationAwareBackend backend(*terminal);
     {
-        app::EditorApplication application(backend, printerPort);
-        application.onTermination = [&terminal](int signal) {
+        app::EditorApplication application(backend, printerPort, [&terminal](int signal) {
             terminal.reset();
             endBySignal(signal);
-        };
+        });
         application.run();
     }
     app::stuffKeyboard(launcherCommand);

@@ -48,6 +48,7 @@ TEST_F(EmergencySaveTest, ModifiedTextsAreSavedBesideTheirFilesNeverOverAnother)
 
     int signalSeen = 0;
     app->onTermination = [&](int sig) { signalSeen = sig; };
+
     EmergencySave::request(SIGTERM);
     screen.pushKey(kbRight); // the next turn of the event loop notices
     run();
@@ -62,6 +63,14 @@ TEST_F(EmergencySaveTest, ModifiedTextsAreSavedBesideTheirFilesNeverOverAnother)
     struct stat st;
     ASSERT_EQ(::stat(dir.path("a.txt.SAV1").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(EmergencySaveTest, RequestDuringTheAboutBoxIsCarriedOut) {
+    EmergencySave::request(SIGHUP);
+    int signalSeen = 0;
+    app =
+        std::make_unique<app::EditorApplication>(screen, *port, [&](int sig) { signalSeen = sig; });
+    EXPECT_EQ(signalSeen, SIGHUP);
 }
 
 TEST_F(EmergencySaveTest, TextWithTheGapInTheMiddleIsSavedWhole) {
@@ -122,6 +131,32 @@ TEST_F(EmergencySaveTest, WaitingBackendStopsWaitingWhenTerminationIsAsked) {
     waiter.join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
     EXPECT_EQ(EmergencySave::signalNumber(), SIGHUP);
+}
+
+// An inner backend whose screen changes size at the very end of its first
+// wait, as when a resize signal comes just before the wait would time out.
+class LateResizeBackend : public ui::Backend {
+public:
+    ui::Point screenSize() const override { return size; }
+    void flush(const ui::ScreenBuffer&) override {}
+    bool waitEvent(ui::Event& ev, int timeoutMs) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs < 0 ? 1000 : timeoutMs));
+        size = {20, 5};
+        ev.clear();
+        return false;
+    }
+    ui::Point size{80, 25};
+};
+
+TEST_F(EmergencySaveTest, WaitingBackendPassesOnAResizeHoweverLateInASlice) {
+    LateResizeBackend inner;
+    app::TerminationAwareBackend backend(inner);
+    ui::Event ev;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(backend.waitEvent(ev, 2000));
+    // Back after the first slice, not at the end of the whole wait.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_EQ(backend.screenSize(), (ui::Point{20, 5}));
 }
 
 } // namespace

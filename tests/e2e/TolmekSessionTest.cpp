@@ -239,6 +239,16 @@ TEST_F(TolmekSessionTest, TerminationSignalSavesModifiedTextsFirst) {
     EXPECT_FALSE(exists(dir / "kept.txt.SAV"));
 }
 
+TEST_F(TolmekSessionTest, TerminationSignalDuringTheAboutBoxEndsTheProgram) {
+    ASSERT_TRUE(tmux.start("exec " + tolmekPath(), dir.path(), environment()));
+    ASSERT_TRUE(tmux.waitForText("Made by Tessavorlin")) << tmux.screenText();
+    std::string pid = tmux.tmux({"display-message", "-p", "#{pane_pid}"});
+    ASSERT_EQ(::kill(std::atoi(pid.c_str()), SIGHUP), 0);
+    int status = -1;
+    EXPECT_TRUE(tmux.waitForExit(&status, 5s)) << tmux.screenText();
+    EXPECT_FALSE(exists(dir / "UNTITLED.SAV"));
+}
+
 TEST(TolmekWithoutTerminal, RefusesToStart) {
     if (!exists(tolmekPath())) GTEST_SKIP() << tolmekPath() << " is not built";
     int err[2];
