@@ -16,6 +16,16 @@ void View::setBounds(const Rect& bounds) {
     origin_ = bounds.a;
     // A view is never given a negative size, whatever its owner does.
     size_ = Point(std::max(0, bounds.width()), std::max(0, bounds.height()));
+    // Bounds other than the ones a resize gave end the remembered layout.
+    if (hasLayout_ && getBounds() != layoutGiven_) hasLayout_ = false;
+}
+
+Rect View::layoutBounds() const { return hasLayout_ ? layoutWanted_ : getBounds(); }
+
+void View::setLayout(const Rect& wanted, const Rect& given) {
+    layoutWanted_ = wanted;
+    layoutGiven_ = given;
+    hasLayout_ = true;
 }
 
 void View::changeBounds(const Rect& bounds) {
@@ -45,16 +55,21 @@ void View::locate(Rect bounds) {
 }
 
 void View::calcBounds(Rect& bounds, Point delta) {
-    bounds = getBounds();
+    // The edges move from where the last resize wanted them, not from where
+    // the size limits put them: after an owner shrank below what its views
+    // need and grew back, each view has its old place again.
+    bounds = layoutBounds();
     if (growMode & gfGrowLoX) bounds.a.x += delta.x;
     if (growMode & gfGrowHiX) bounds.b.x += delta.x;
     if (growMode & gfGrowLoY) bounds.a.y += delta.y;
     if (growMode & gfGrowHiY) bounds.b.y += delta.y;
+    const Rect wanted = bounds;
     Point min, max;
     sizeLimits(min, max);
     int w = std::clamp(bounds.width(), static_cast<int>(min.x), std::max<int>(min.x, max.x));
     int h = std::clamp(bounds.height(), static_cast<int>(min.y), std::max<int>(min.y, max.y));
     bounds.b = Point(bounds.a.x + w, bounds.a.y + h);
+    setLayout(wanted, bounds);
 }
 
 Point View::makeGlobal(Point p) const {

@@ -82,6 +82,11 @@ public:
     virtual void calcBounds(Rect& bounds, Point delta);
     // The smallest and largest size the view accepts.
     virtual void sizeLimits(Point& min, Point& max);
+    // The rectangle the owner's resizes last asked of the view, before it
+    // was fitted into the size limits; the bounds themselves once the view
+    // has been placed in any other way since. A view squeezed by a tiny
+    // owner thus gets its old place back when the owner grows again.
+    Rect layoutBounds() const;
     // Converts between screen and view coordinates.
     Point makeGlobal(Point p) const;
     Point makeLocal(Point p) const;
@@ -182,6 +187,15 @@ protected:
     // of the view or of anything inside it only marks drawPending_.
     int lockCount_ = 0;
     bool drawPending_ = false;
+
+    // Records that an owner's resize asked for `wanted` and gave `given`
+    // (both in owner coordinates); calcBounds() calls it with its answer.
+    void setLayout(const Rect& wanted, const Rect& given);
+
+private:
+    Rect layoutWanted_;
+    Rect layoutGiven_;
+    bool hasLayout_ = false;
 };
 
 } // namespace ui

@@ -86,11 +86,16 @@ void Window::calcBounds(Rect& bounds, Point delta) {
     if (!owner_) return;
     Point now = owner_->size();
     Point before = now - delta;
-    if (bounds == Rect(0, 0, before.x, before.y)) {
+    // A window that an earlier resize pushed or squeezed to fit wants its
+    // own rectangle back as far as the owner's new extent allows.
+    const Rect wanted = layoutBounds();
+    if (wanted == bounds && bounds == Rect(0, 0, before.x, before.y)) {
         bounds = owner_->getExtent();
+        setLayout(bounds, bounds);
         return;
     }
-    bounds = keptInside(bounds);
+    bounds = keptInside(wanted);
+    setLayout(wanted, bounds);
 }
 
 void Window::dragWithMouse(Event& ev, DragMode mode) {

@@ -73,7 +73,8 @@ public:
     // Smallest minWindowSize, largest the owner's size.
     void sizeLimits(Point& min, Point& max) override;
     // A zoomed window follows its owner's size; any other keeps its place
-    // and size as far as the owner's new extent allows.
+    // and size as far as the owner's new extent allows, and gets them back
+    // when the owner grows again.
     void calcBounds(Rect& bounds, Point delta) override;
     std::string_view getPalette() const override;
 

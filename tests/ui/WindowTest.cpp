@@ -295,6 +295,45 @@ TEST_F(WindowTest, ScreenResizeKeepsWindowsInsideAndSurvivesOneByOne) {
     EXPECT_LE(w->getBounds().b.y, 23);
 }
 
+// A screen too small for a window squeezes the window and its views; once
+// the screen grows back, every view has the place it had before.
+TEST_F(WindowTest, TinyScreenSqueezesWindowsOnlyWhileItLasts) {
+    TestWindow* zoomed = add(Rect(0, 0, 80, 23), "Zoomed");
+    View* inside = new View(Rect(1, 1, 79, 22));
+    inside->growMode = gfGrowHiX | gfGrowHiY;
+    zoomed->insert(inside);
+    View* rightBar = new View(Rect(79, 1, 80, 22));
+    rightBar->growMode = gfGrowLoX | gfGrowHiX | gfGrowHiY;
+    zoomed->insert(rightBar);
+    TestWindow* small = add(Rect(21, 6, 59, 18), "Small");
+    std::vector<std::string> before;
+    for (int y = 0; y < 25; ++y)
+        before.push_back(row(y));
+    for (auto [x, y] : {std::pair{1, 1}, {20, 5}, {30, 8}, {1, 1}}) {
+        screen.resize(x, y);
+        program.run();
+    }
+    screen.resize(80, 25);
+    program.run();
+    EXPECT_EQ(zoomed->getBounds(), Rect(0, 0, 80, 23));
+    EXPECT_EQ(zoomed->frame()->getBounds(), Rect(0, 0, 80, 23));
+    EXPECT_EQ(inside->getBounds(), Rect(1, 1, 79, 22));
+    EXPECT_EQ(rightBar->getBounds(), Rect(79, 1, 80, 22));
+    EXPECT_EQ(small->getBounds(), Rect(21, 6, 59, 18));
+    for (int y = 0; y < 25; ++y)
+        EXPECT_EQ(row(y), before[static_cast<size_t>(y)]) << "row " << y;
+
+    // A window the user moves while the screen is small stays where it was
+    // put once the screen grows.
+    screen.resize(40, 12);
+    program.run();
+    EXPECT_EQ(small->getBounds(), Rect(2, 0, 40, 10)) << "kept inside";
+    small->locate(Rect(0, 0, 38, 10));
+    screen.resize(80, 25);
+    program.run();
+    EXPECT_EQ(small->getBounds(), Rect(0, 0, 38, 10));
+}
+
 TEST_F(WindowTest, CloseAsksTheViewsAndTheWindowCommandsFollowTheActiveWindow) {
     EXPECT_FALSE(View::commandEnabled(cmdClose));
     EXPECT_FALSE(View::commandEnabled(cmdZoom));
