@@ -58,6 +58,7 @@ ScreenWriter::ScreenWriter(const TermCaps& caps, Charset charset) : caps_(caps),
         !caps_.rmacs.empty() && caps_.sgr0.find(caps_.rmacs) != std::string::npos;
     buildGlyphs();
     buildPens();
+    setupScrolling();
 }
 
 ScreenWriter::ParamCap ScreenWriter::makeParamCap(const std::string& raw, const char* ansiForm,
@@ -170,34 +171,8 @@ void ScreenWriter::flush(const ui::ScreenBuffer& frame, std::string& out) {
     }
 
     std::vector<int> rows;
-    for (int y = 0; y < h; ++y)
-        if (stale_[y] || std::memcmp(&shown_[static_cast<size_t>(y) * width_], frame.row(y),
-                                     sizeof(ui::Cell) * w) != 0)
-            rows.push_back(y);
-
-    if (rows.size() >= 2 && rows.size() <= 8) {
-        // Try both orders: which one needs fewer attribute changes and
-        // motions depends on where the cursor and the attribute are now.
-        scratchA_.clear();
-        State a = state_;
-        emitRows(frame, rows, a, scratchA_);
-        if (wantCursor) emitCursorMotion(frame, a, scratchA_);
-        std::reverse(rows.begin(), rows.end());
-        scratchB_.clear();
-        State b = state_;
-        emitRows(frame, rows, b, scratchB_);
-        if (wantCursor) emitCursorMotion(frame, b, scratchB_);
-        if (scratchB_.size() < scratchA_.size()) {
-            out += scratchB_;
-            state_ = b;
-        } else {
-            out += scratchA_;
-            state_ = a;
-        }
-    } else {
-        emitRows(frame, rows, state_, out);
-        if (wantCursor) emitCursorMotion(frame, state_, out);
-    }
+    changedRows(frame, rows);
+    if (!paintWithScroll(frame, rows, wantCursor, out)) paint(frame, rows, wantCursor, state_, out);
 
     for (int y : rows) {
         std::memcpy(&shown_[static_cast<size_t>(y) * width_], frame.row(y), sizeof(ui::Cell) * w);
@@ -218,6 +193,43 @@ void ScreenWriter::flush(const ui::ScreenBuffer& frame, std::string& out) {
         }
         cursorVisible_ = 1;
         cursorShape_ = shape;
+    }
+}
+
+void ScreenWriter::changedRows(const ui::ScreenBuffer& frame, std::vector<int>& rows) const {
+    const int w = std::min(width_, frame.width());
+    const int h = std::min(height_, frame.height());
+    rows.clear();
+    for (int y = 0; y < h; ++y)
+        if (stale_[y] || std::memcmp(&shown_[static_cast<size_t>(y) * width_], frame.row(y),
+                                     sizeof(ui::Cell) * w) != 0)
+            rows.push_back(y);
+}
+
+void ScreenWriter::paint(const ui::ScreenBuffer& frame, std::vector<int>& rows, bool wantCursor,
+                         State& st, std::string& out) {
+    if (rows.size() >= 2 && rows.size() <= 8) {
+        // Try both orders: which one needs fewer attribute changes and
+        // motions depends on where the cursor and the attribute are now.
+        scratchA_.clear();
+        State a = st;
+        emitRows(frame, rows, a, scratchA_);
+        if (wantCursor) emitCursorMotion(frame, a, scratchA_);
+        std::reverse(rows.begin(), rows.end());
+        scratchB_.clear();
+        State b = st;
+        emitRows(frame, rows, b, scratchB_);
+        if (wantCursor) emitCursorMotion(frame, b, scratchB_);
+        if (scratchB_.size() < scratchA_.size()) {
+            out += scratchB_;
+            st = b;
+        } else {
+            out += scratchA_;
+            st = a;
+        }
+    } else {
+        emitRows(frame, rows, st, out);
+        if (wantCursor) emitCursorMotion(frame, st, out);
     }
 }
 

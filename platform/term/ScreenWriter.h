@@ -3,9 +3,11 @@
 // terminal show them. It remembers what the terminal shows (cells, current
 // attribute, cursor position, cursor visibility and shape) and, for each new
 // frame, sends only the cells that changed with the cheapest cursor motion
-// and the fewest attribute changes it finds. It writes into a byte string
-// and never touches a file descriptor. The bytes assume a tty without output
-// processing (no OPOST: a line feed only moves down), as Terminal sets it.
+// and the fewest attribute changes it finds. Rows that moved up or down
+// together (a window that scrolled) are moved on the terminal with its
+// scrolling region or line insertion and deletion where that is cheaper. It writes into a byte
+// string and never touches a file descriptor. The bytes assume a tty without output processing (no
+// OPOST: a line feed only moves down), as Terminal sets it.
 
 #include "platform/term/TermCaps.h"
 #include "platform/ui/ScreenBuffer.h"
@@ -75,6 +77,14 @@ private:
         bool available() const { return !raw.empty(); }
     };
 
+    // A band of whole rows [top, bottom] whose contents move up by `shift`
+    // rows (negative: down); the rows it uncovers become blank.
+    struct Scroll {
+        int top = 0;
+        int bottom = -1;
+        int shift = 0;
+    };
+
     // A cursor motion to a target, as chosen by planMotion.
     struct Motion {
         enum Vertical : uint8_t { vNone, vSteps, vParam, vAbsolute };
@@ -92,6 +102,26 @@ private:
     void buildPens();
     static ParamCap makeParamCap(const std::string& raw, const char* ansiForm, char final,
                                  bool oneBased);
+
+    // The rows of `frame` that differ from what the terminal shows.
+    void changedRows(const ui::ScreenBuffer& frame, std::vector<int>& rows) const;
+    // Writes `rows` of `frame` and the cursor motion, in the cheaper order.
+    void paint(const ui::ScreenBuffer& frame, std::vector<int>& rows, bool wantCursor, State& st,
+               std::string& out);
+
+    // Scrolling (ScreenWriterScroll.cpp).
+    void setupScrolling();
+    // Paints `frame` with a scroll first where one is found and is cheaper
+    // than writing the rows; `rows` becomes the rows written. Returns false
+    // when it painted nothing.
+    bool paintWithScroll(const ui::ScreenBuffer& frame, std::vector<int>& rows, bool wantCursor,
+                         std::string& out);
+    bool findScroll(const ui::ScreenBuffer& frame, Scroll& sc);
+    // Sends the scroll and moves `shown_` and `stale_` along with it.
+    void emitScroll(const ui::ScreenBuffer& frame, const Scroll& sc, State& st, std::string& out);
+    void appendScrollOp(const Scroll& sc, std::string& out) const;
+    void appendLines(const std::string& one, const ParamCap& many, int n, std::string& out) const;
+    int blankAttrFor(const ui::ScreenBuffer& frame, int from, int to) const;
 
     // Emitting parts; each keeps `st` up to date.
     void emitRows(const ui::ScreenBuffer& frame, const std::vector<int>& rows, State& st,
@@ -131,6 +161,9 @@ private:
     Charset charset_;
 
     ParamCap cup_, hpa_, vpa_, cuf_, cub_, cuu_, cud_, ich_, dch_;
+    ParamCap indn_, rin_, il_, dl_;
+    bool canScrollUp_ = false; // rows can be moved up inside a band
+    bool canScrollDown_ = false;
     bool ansiSgr_ = false; // attributes can be combined into one ESC [ ... m
     bool sgr0ResetsAlternate_ = false;
 
@@ -157,6 +190,12 @@ private:
     bool allowRewrite_ = true;
 
     std::string scratchA_, scratchB_, scratchBest_, scratchShift_;
+    // Scroll detection and its trial against plain writing.
+    std::vector<uint64_t> newHash_, oldHash_;
+    std::vector<ui::Cell> shownBackup_;
+    std::vector<uint8_t> staleBackup_;
+    std::vector<int> rowsAfterScroll_;
+    std::string scratchPlain_, scratchScroll_;
 };
 
 } // namespace term

@@ -56,6 +56,15 @@ bool TermCaps::load(const std::string& termName, TermCaps& caps, std::string& wh
     caps.ich1 = stringCap("ich1");
     caps.dch = stringCap("dch");
     caps.dch1 = stringCap("dch1");
+    caps.csr = stringCap("csr");
+    caps.ind = stringCap("ind");
+    caps.ri = stringCap("ri");
+    caps.indn = stringCap("indn");
+    caps.rin = stringCap("rin");
+    caps.il = stringCap("il");
+    caps.il1 = stringCap("il1");
+    caps.dl = stringCap("dl");
+    caps.dl1 = stringCap("dl1");
     caps.sgr0 = stringCap("sgr0");
     caps.setaf = stringCap("setaf");
     caps.setab = stringCap("setab");
@@ -72,6 +81,7 @@ bool TermCaps::load(const std::string& termName, TermCaps& caps, std::string& wh
     caps.cursorStyleReset = stringCap("Se");
     caps.autoMargins = terminfo::flagCap("am");
     caps.newlineGlitch = terminfo::flagCap("xenl");
+    caps.backColorErase = terminfo::flagCap("bce");
     caps.colors = std::max(0, terminfo::numberCap("colors"));
     caps.defaultLines = std::max(0, terminfo::numberCap("lines"));
     caps.defaultColumns = std::max(0, terminfo::numberCap("cols"));

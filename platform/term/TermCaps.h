@@ -24,6 +24,9 @@ struct TermCaps {
     std::string cup, hpa, vpa, cuf, cub, cuu, cud, cuf1, cub1, cuu1, cud1, cr, home;
     // Inserting and deleting characters within a row.
     std::string ich, ich1, dch, dch1;
+    // Scrolling: the scrolling region (csr: top row, bottom row), scrolling
+    // it up or down by one or by n rows, inserting and deleting whole lines.
+    std::string csr, ind, ri, indn, rin, il, il1, dl, dl1;
     // Attributes.
     std::string sgr0, setaf, setab, bold, rev;
     // The alternate character set: start, end, enable, and its map (pairs of
@@ -33,10 +36,11 @@ struct TermCaps {
     // selection (terminfo's Ss, taking the style number) and its reset (Se).
     std::string civis, cnorm, cvvis, cursorStyle, cursorStyleReset;
 
-    bool autoMargins = false;   // am: writing the last column moves to the next row
-    bool newlineGlitch = false; // xenl: ... but only when the next character comes
-    int colors = 0;             // 0 when the terminal has no colour
-    int defaultLines = 0;       // the entry's size (0: none)
+    bool autoMargins = false;    // am: writing the last column moves to the next row
+    bool newlineGlitch = false;  // xenl: ... but only when the next character comes
+    bool backColorErase = false; // bce: erased and scrolled-in cells take the current background
+    int colors = 0;              // 0 when the terminal has no colour
+    int defaultLines = 0;        // the entry's size (0: none)
     int defaultColumns = 0;
 
     // The key strings of the entry: terminfo capability name and the bytes.

@@ -1,7 +1,8 @@
 // The frame-difference writer: exact bytes for small changes, nothing for
 // an unchanged frame, a bounded full repaint, character insertion and
-// deletion for sideways moves, and - replayed on a terminal model - the
-// right picture after any sequence of changes on several terminal types.
+// deletion for sideways moves, scrolling for rows that moved up or down,
+// and - replayed on a terminal model - the right picture after any sequence
+// of changes on several terminal types.
 
 #include "VtModel.h"
 
@@ -147,6 +148,30 @@ void typeAt(ui::ScreenBuffer& f, uint8_t ch) {
     f.cursor.x += 1;
     ui::Cell& digit = f.at(8, 23);
     digit.ch = digit.ch == '9' ? '0' : static_cast<uint8_t>(digit.ch + 1);
+}
+
+// One of the editor screen's text lines for line number `n`.
+std::string textLine(int n) {
+    static const char* words[] = {"alpha", "bravo", "charlie", "delta", "echo", "foxtrot"};
+    std::string s = std::to_string(n) + ":";
+    for (int i = 0; i < n % 9 + 2; ++i)
+        s += std::string(" ") + words[(n + i) % 6];
+    return s;
+}
+
+// The editor screen's window showing the text from line `firstLine` on: the
+// text rows 2-22, the scroll bar's thumb, and the line number in the
+// position indicator.
+void showLines(ui::ScreenBuffer& f, int firstLine) {
+    for (int y = 2; y < 23; ++y) {
+        for (int x = 1; x < 79; ++x)
+            f.at(x, y) = {' ', 0x1E};
+        putText(f, 1, y, textLine(firstLine + y - 2), 0x1E);
+        if (y > 2 && y < 22) f.at(79, y) = {0xB1, 0x31};
+    }
+    f.at(79, 3 + firstLine % 19) = {0xFE, 0x31};
+    std::string pos = " " + std::to_string(firstLine + 10) + ":1 ";
+    putText(f, 3, 23, pos + "ÍÍ", 0x1F);
 }
 
 class ScreenWriterTest : public ::testing::Test {
@@ -309,6 +334,86 @@ TEST_F(ScreenWriterTest, DeletingInsideALineDeletesACharacter) {
     }
 }
 
+// The window's text moves by whole lines (Down at the bottom, Up at the
+// top, the mouse wheel): the rows move on the terminal and only the
+// uncovered lines, the scroll bar and the indicator are written.
+TEST_F(ScreenWriterTest, ScrolledWindowMovesItsRows) {
+    struct Case {
+        const char* name;
+        int by;          // lines the text moves up (negative: down)
+        size_t maxBytes; // after the first scroll (about 1,000 when rewritten)
+    };
+    const Case cases[] = {
+        {"down_one_line", 1, 200},
+        {"up_one_line", -1, 200},
+        {"wheel_down_three", 3, 400},
+        {"wheel_up_three", -3, 400},
+    };
+    for (const char* term : {"xterm-256color", "tmux-256color", "linux"}) {
+        TermCaps caps = loadCaps(term);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(term) + " " + c.name);
+            ScreenWriter w(caps, Charset::Utf8);
+            w.setScreenSize(80, 25);
+            ui::ScreenBuffer f = editorFrame();
+            int first = 100;
+            showLines(f, first);
+            std::string out;
+            w.flush(f, out);
+            VtModel vt(80, 25, caps.newlineGlitch, caps.backColorErase);
+            vt.feed(out);
+            for (int i = 0; i < 4; ++i) {
+                first += c.by;
+                showLines(f, first);
+                out.clear();
+                w.flush(f, out);
+                const int scrolls = vt.scrolls();
+                vt.feed(out);
+                EXPECT_EQ(difference(vt, f, caps, Charset::Utf8), "") << "scroll " << i;
+                EXPECT_GT(vt.scrolls(), scrolls) << "scroll " << i;
+                // Without back colour erase the uncovered lines are written
+                // in full.
+                size_t limit = c.maxBytes + (caps.backColorErase ? 0 : 80 * std::abs(c.by));
+                if (i > 0) {
+                    EXPECT_LE(out.size(), limit) << "scroll " << i;
+                }
+            }
+        }
+    }
+}
+
+// Without a scrolling region, line deletion and insertion move the band;
+// without those either, the rows are written as before.
+TEST_F(ScreenWriterTest, ScrollingFallsBackToLinesAndThenToWriting) {
+    TermCaps lines = xterm;
+    lines.csr.clear();
+    TermCaps none = lines;
+    none.il.clear();
+    none.il1.clear();
+    none.dl.clear();
+    none.dl1.clear();
+    for (const TermCaps& caps : {lines, none}) {
+        SCOPED_TRACE(caps.il1.empty() ? "no lines" : "lines");
+        ScreenWriter w(caps, Charset::Utf8);
+        w.setScreenSize(80, 25);
+        ui::ScreenBuffer f = editorFrame();
+        showLines(f, 7);
+        std::string out;
+        w.flush(f, out);
+        VtModel vt(80, 25, caps.newlineGlitch, caps.backColorErase);
+        vt.feed(out);
+        for (int by : {1, 1, -2, 5}) {
+            showLines(f, 7 + by);
+            out.clear();
+            w.flush(f, out);
+            vt.feed(out);
+            EXPECT_EQ(difference(vt, f, caps, Charset::Utf8), "");
+        }
+        EXPECT_EQ(out.find("[3;23r"), std::string::npos);
+        EXPECT_EQ(vt.scrolls() > 0, !caps.il1.empty());
+    }
+}
+
 TEST_F(ScreenWriterTest, BottomRightCellWithoutNewlineGlitchDoesNotScroll) {
     TermCaps caps = xterm;
     caps.newlineGlitch = false;
@@ -335,10 +440,11 @@ TEST_F(ScreenWriterTest, LeaveSequenceResetsAndPutsTheCursorBelowThePicture) {
 
 // Random changes of every kind, replayed on the terminal model: after each
 // flush the model must show the frame. `seed` keeps runs repeatable.
-void randomEdits(const TermCaps& caps, Charset charset, int width, int height, unsigned seed) {
+// Returns how many scroll operations the terminal saw.
+int randomEdits(const TermCaps& caps, Charset charset, int width, int height, unsigned seed) {
     ScreenWriter w(caps, charset);
     w.setScreenSize(width, height);
-    VtModel vt(width, height, caps.newlineGlitch);
+    VtModel vt(width, height, caps.newlineGlitch, caps.backColorErase);
     ui::ScreenBuffer f(width, height);
     std::mt19937 rng(seed);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
@@ -350,7 +456,7 @@ void randomEdits(const TermCaps& caps, Charset charset, int width, int height, u
             f.at(x, y) = randomCell();
     std::string out;
     for (int step = 0; step < 300; ++step) {
-        switch (pick(6)) {
+        switch (pick(8)) {
         case 0: // a few scattered cells
             for (int i = pick(5); i >= 0; --i)
                 f.at(pick(width), pick(height)) = randomCell();
@@ -382,6 +488,27 @@ void randomEdits(const TermCaps& caps, Charset charset, int width, int height, u
             f.cursor = {pick(width), pick(height)};
             f.cursorShape = pick(2) ? ui::CursorShape::Block : ui::CursorShape::Underline;
             break;
+        case 5:
+        case 6: { // a band of rows moves up or down; new rows come in
+            int top = pick(height), bottom = top + pick(height - top);
+            int rows = bottom - top + 1;
+            int by = (1 + pick(std::max(1, rows - 1))) * (pick(2) ? 1 : -1);
+            if (std::abs(by) >= rows) break;
+            ui::ScreenBuffer old = f;
+            for (int y = top; y <= bottom; ++y) {
+                int src = y + by;
+                bool inside = src >= top && src <= bottom;
+                uint8_t blankAttr = attrs[pick(9)];
+                for (int x = 0; x < width; ++x)
+                    f.at(x, y) = inside    ? old.at(x, src)
+                                 : pick(3) ? ui::Cell{' ', blankAttr}
+                                           : randomCell();
+            }
+            // A few cells inside the band change as well (a scroll bar).
+            for (int i = pick(3); i > 0; --i)
+                f.at(pick(width), top + pick(rows)) = randomCell();
+            break;
+        }
         default: // the corners, where wrapping matters
             f.at(width - 1, pick(height)) = randomCell();
             f.at(width - 1, height - 1) = randomCell();
@@ -392,8 +519,12 @@ void randomEdits(const TermCaps& caps, Charset charset, int width, int height, u
         w.flush(f, out);
         vt.feed(out);
         std::string diff = difference(vt, f, caps, charset);
-        ASSERT_EQ(diff, "") << "step " << step;
+        if (!diff.empty()) {
+            ADD_FAILURE() << "step " << step << ": " << diff;
+            return 0;
+        }
     }
+    return vt.scrolls();
 }
 
 struct TermCase {
@@ -401,21 +532,31 @@ struct TermCase {
     const char* term;
     Charset charset;
     bool noNewlineGlitch;
+    bool noScrollRegion = false; // csr removed
+    bool noLines = false;        // il, il1, dl, dl1 removed
 };
 
 class RandomEdits : public ::testing::TestWithParam<TermCase> {};
 
 TEST_P(RandomEdits, TerminalShowsTheFrame) {
-    TermCaps caps = loadCaps(GetParam().term);
-    if (GetParam().noNewlineGlitch) caps.newlineGlitch = false;
+    const TermCase& tc = GetParam();
+    TermCaps caps = loadCaps(tc.term);
+    if (tc.noNewlineGlitch) caps.newlineGlitch = false;
+    if (tc.noScrollRegion) caps.csr.clear();
+    if (tc.noLines) caps.il = caps.il1 = caps.dl = caps.dl1 = "";
+    int scrolls = 0;
     for (unsigned seed = 1; seed <= 4; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        randomEdits(caps, GetParam().charset, 23, 7, seed);
+        scrolls += randomEdits(caps, tc.charset, 23, 7, seed);
+        scrolls += randomEdits(caps, tc.charset, 31, 15, seed);
         // Without the newline glitch the only cell of a 1 x 1 screen cannot
         // be written without scrolling; it is left out.
-        if (caps.newlineGlitch) randomEdits(caps, GetParam().charset, 1, 1, seed);
-        randomEdits(caps, GetParam().charset, 2, 3, seed);
+        if (caps.newlineGlitch) randomEdits(caps, tc.charset, 1, 1, seed);
+        randomEdits(caps, tc.charset, 2, 3, seed);
     }
+    // The moved bands are found wherever the terminal can move rows.
+    const bool canMove = !caps.csr.empty() || (!caps.il1.empty() && !caps.dl1.empty());
+    EXPECT_EQ(scrolls > 0, canMove) << scrolls;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -426,7 +567,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TermCase{"screen_ascii", "screen", Charset::Ascii, false},
                       TermCase{"linux_utf8", "linux", Charset::Utf8, false},
                       TermCase{"vt100_mono_ascii", "vt100", Charset::Ascii, false},
-                      TermCase{"xterm_no_xenl", "xterm-256color", Charset::Utf8, true}),
+                      TermCase{"xterm_no_xenl", "xterm-256color", Charset::Utf8, true},
+                      TermCase{"xterm_no_csr", "xterm-256color", Charset::Utf8, false, true},
+                      TermCase{"xterm_no_csr_no_lines", "xterm-256color", Charset::Utf8, false,
+                               true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

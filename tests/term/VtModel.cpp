@@ -1,22 +1,52 @@
 #include "VtModel.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace termtest {
 
-VtModel::VtModel(int width, int height, bool newlineGlitch)
-    : width_(width), height_(height), newlineGlitch_(newlineGlitch),
-      cells_(static_cast<size_t>(width) * height) {}
+VtModel::VtModel(int width, int height, bool newlineGlitch, bool bce)
+    : width_(width), height_(height), newlineGlitch_(newlineGlitch), bce_(bce),
+      cells_(static_cast<size_t>(width) * height), bottom_(height - 1) {}
 
 void VtModel::fail(const std::string& what) {
     if (error_.empty()) error_ = what;
 }
 
+bool VtModel::needPosition(bool x, bool y, const char* what) {
+    if ((x && xLost_) || (y && yLost_)) {
+        fail(std::string(what) + " with the cursor position lost");
+        return false;
+    }
+    return true;
+}
+
+void VtModel::scrollRows(int top, int bottom, int n) {
+    ++scrolls_;
+    Cell blank;
+    if (bce_) {
+        blank = pen_;
+        blank.ch = ' ';
+        blank.alternate = false;
+    }
+    const int rows = bottom - top + 1;
+    n = std::clamp(n, -rows, rows);
+    auto row = [&](int y) { return cells_.begin() + static_cast<std::ptrdiff_t>(y) * width_; };
+    if (n > 0) {
+        std::move(row(top + n), row(bottom + 1), row(top));
+        std::fill(row(bottom + 1 - n), row(bottom + 1), blank);
+    } else if (n < 0) {
+        std::move_backward(row(top), row(bottom + 1 + n), row(bottom + 1));
+        std::fill(row(top), row(top - n), blank);
+    }
+}
+
 void VtModel::put(char32_t ch) {
+    if (!needPosition(true, true, "glyph")) return;
     if (pendingWrap_) {
         pendingWrap_ = false;
         x_ = 0;
-        if (y_ == height_ - 1) {
+        if (y_ == height_ - 1 || y_ == bottom_) {
             fail("scrolled by auto-wrap");
             return;
         }
@@ -33,7 +63,7 @@ void VtModel::put(char32_t ch) {
     } else {
         // Without the glitch the cursor wraps at once.
         x_ = 0;
-        if (y_ == height_ - 1)
+        if (y_ == height_ - 1 || y_ == bottom_)
             fail("scrolled by auto-wrap");
         else
             ++y_;
@@ -58,12 +88,18 @@ void VtModel::feed(const std::string& bytes) {
                 continue;
             }
             if (k == 'M') {
-                // Reverse index: up one row (a scroll at the top).
+                // Reverse index: up one row; at the region's top the region
+                // scrolls down.
                 pendingWrap_ = false;
-                if (y_ == 0)
-                    fail("scrolled by reverse index");
-                else
+                if (!needPosition(false, true, "reverse index")) return;
+                if (y_ == top_) {
+                    if (top_ == 0 && bottom_ == height_ - 1)
+                        fail("scrolled the screen by reverse index");
+                    else
+                        scrollRows(top_, bottom_, -1);
+                } else if (y_ > 0) {
                     --y_;
+                }
                 i += 2;
                 continue;
             }
@@ -100,14 +136,23 @@ void VtModel::feed(const std::string& bytes) {
         }
         if (c == '\r') {
             x_ = 0;
+            xLost_ = false;
             pendingWrap_ = false;
         } else if (c == '\n') {
+            // Line feed (no output processing): down one row; at the
+            // region's bottom the region scrolls up.
             pendingWrap_ = false;
-            if (y_ == height_ - 1)
-                fail("scrolled by LF");
-            else
+            if (!needPosition(false, true, "line feed")) return;
+            if (y_ == bottom_) {
+                if (top_ == 0 && bottom_ == height_ - 1)
+                    fail("scrolled the screen by LF");
+                else
+                    scrollRows(top_, bottom_, 1);
+            } else if (y_ < height_ - 1) {
                 ++y_;
+            }
         } else if (c == '\b') {
+            if (!needPosition(true, false, "backspace")) return;
             pendingWrap_ = false;
             if (x_ > 0) --x_;
         } else if (c == 0x0E) {
@@ -151,10 +196,15 @@ void VtModel::csi(char prefix, const std::vector<int>& params, char intermediate
     }
     const bool moves = final != 'm' && final != '@' && final != 'P';
     if (moves) pendingWrap_ = false;
+    const bool needsX = final == 'C' || final == 'D' || final == '@' || final == 'P';
+    const bool needsY = final == 'A' || final == 'B' || final == '@' || final == 'P' ||
+                        final == 'L' || final == 'M';
+    if ((needsX || needsY) && !needPosition(needsX, needsY, "CSI with a relative position")) return;
     switch (final) {
     case 'H':
         y_ = std::min(p(0, 1), height_) - 1;
         x_ = std::min(p(1, 1), width_) - 1;
+        xLost_ = yLost_ = false;
         break;
     case 'A':
         y_ = std::max(0, y_ - p(0, 1));
@@ -170,9 +220,46 @@ void VtModel::csi(char prefix, const std::vector<int>& params, char intermediate
         break;
     case 'G':
         x_ = std::min(p(0, 1), width_) - 1;
+        xLost_ = false;
         break;
     case 'd':
         y_ = std::min(p(0, 1), height_) - 1;
+        yLost_ = false;
+        break;
+    case 'r': {
+        // The scrolling region; a real terminal homes the cursor, which the
+        // writer must not count on.
+        int top = p(0, 1) - 1, bottom = std::min(p(1, height_), height_) - 1;
+        if (top >= bottom) {
+            fail("empty scrolling region");
+            break;
+        }
+        top_ = top;
+        bottom_ = bottom;
+        x_ = y_ = 0;
+        xLost_ = yLost_ = true;
+        break;
+    }
+    case 'S':
+        scrollRows(top_, bottom_, p(0, 1));
+        break;
+    case 'T':
+        if (params.size() > 1) {
+            fail("CSI T with several parameters");
+            break;
+        }
+        scrollRows(top_, bottom_, -p(0, 1));
+        break;
+    case 'L':
+    case 'M':
+        // Lines inserted or deleted at the cursor's row move the rows below
+        // it inside the region; the cursor's column is left undefined.
+        if (y_ < top_ || y_ > bottom_) {
+            fail("insert or delete line outside the scrolling region");
+            break;
+        }
+        scrollRows(y_, bottom_, final == 'M' ? p(0, 1) : -p(0, 1));
+        xLost_ = true;
         break;
     case '@': {
         pendingWrap_ = false;

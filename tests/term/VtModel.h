@@ -1,9 +1,14 @@
 #pragma once
 // A small model of an xterm-like terminal for tests: it replays the bytes
 // the screen writer sends (cursor motion, insert/delete character, SGR
-// colours, UTF-8, auto-wrap with the pending-wrap state) and reports any
-// byte sequence it does not know, so that tests can compare the picture a
-// real terminal would show with the frame.
+// colours, UTF-8, auto-wrap with the pending-wrap state, the scrolling
+// region with index, reverse index, scroll up/down and insert/delete line)
+// and reports any byte sequence it does not know, so that tests can compare
+// the picture a real terminal would show with the frame. It is stricter than
+// a real terminal where the writer must not rely on a detail: after setting
+// the scrolling region, and after inserting or deleting lines, the cursor
+// counts as lost until it is placed again, and anything that depends on
+// where it is counts as an error.
 
 #include <string>
 #include <vector>
@@ -22,8 +27,10 @@ public:
     };
 
     // `newlineGlitch`: writing the last column leaves the cursor there until
-    // the next character (xenl); otherwise it wraps at once.
-    VtModel(int width, int height, bool newlineGlitch = true);
+    // the next character (xenl); otherwise it wraps at once. `bce`: lines
+    // scrolled in or inserted take the current colours; otherwise they are
+    // blanks in the default colours.
+    VtModel(int width, int height, bool newlineGlitch = true, bool bce = false);
 
     // Interprets `bytes`. Unknown sequences are recorded in error().
     void feed(const std::string& bytes);
@@ -33,20 +40,31 @@ public:
     int cursorY() const { return y_; }
     bool cursorVisible() const { return cursorVisible_; }
     int cursorStyle() const { return cursorStyle_; }
-    // The first problem met: an unknown sequence, or a scroll (the writer
-    // must never scroll the screen).
+    // The first problem met: an unknown sequence, a scroll of the whole
+    // screen by a line feed, reverse index or auto-wrap (the writer scrolls
+    // only inside a region it set, or by explicit scroll and line commands),
+    // or the use of a lost cursor position.
     const std::string& error() const { return error_; }
+    // How many scroll, insert-line and delete-line operations were seen.
+    int scrolls() const { return scrolls_; }
 
 private:
     void put(char32_t ch);
     void csi(char prefix, const std::vector<int>& params, char intermediate, char final);
     void fail(const std::string& what);
+    // Moves rows [top, bottom] up by n (negative: down), filling with blanks.
+    void scrollRows(int top, int bottom, int n);
+    bool needPosition(bool x, bool y, const char* what);
 
     int width_, height_;
     bool newlineGlitch_;
+    bool bce_;
     std::vector<Cell> cells_;
     int x_ = 0, y_ = 0;
     bool pendingWrap_ = false;
+    bool xLost_ = false, yLost_ = false;
+    int top_ = 0, bottom_; // the scrolling region
+    int scrolls_ = 0;
     Cell pen_;
     bool shiftOut_ = false;
     bool g0Graphics_ = false;

@@ -1,0 +1,300 @@
+// Vertical scrolling for the screen writer: finding a band of rows whose
+// contents moved up or down together since the last frame (a window that
+// scrolled), and moving them on the terminal - with a scrolling region and
+// index, reverse index or scrolling by n rows, or with line insertion and
+// deletion - so that only the rows it uncovers and the cells that still
+// differ are written. A scroll is only sent when the whole frame, written
+// after it, costs fewer bytes than writing the changed rows as they are.
+
+#include "platform/term/ScreenWriter.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+
+namespace term {
+
+namespace {
+
+// Fewer changed rows than this are written as they are: a typed key or a
+// moved cursor changes one or two rows, and they stay as fast as before.
+constexpr size_t minChangedRows = 3;
+// A shift must bring at least this many changed rows back to what the
+// terminal shows to be worth a trial.
+constexpr int minMatchedRows = 2;
+
+uint64_t rowHash(const ui::Cell* row, int w) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (int x = 0; x < w; ++x) {
+        h ^= static_cast<uint64_t>(row[x].ch) | static_cast<uint64_t>(row[x].attr) << 8;
+        h *= 0x100000001b3ull;
+    }
+    return h;
+}
+
+int differingCells(const ui::Cell* a, const ui::Cell* b, int w) {
+    int n = 0;
+    for (int x = 0; x < w; ++x)
+        n += a[x] == b[x] ? 0 : 1;
+    return n;
+}
+
+} // namespace
+
+void ScreenWriter::setupScrolling() {
+    indn_ = makeParamCap(caps_.indn, "\033[%p1%dS", 'S', false);
+    rin_ = makeParamCap(caps_.rin, "\033[%p1%dT", 'T', false);
+    il_ = makeParamCap(caps_.il, "\033[%p1%dL", 'L', false);
+    dl_ = makeParamCap(caps_.dl, "\033[%p1%dM", 'M', false);
+    const bool region = !caps_.csr.empty();
+    const bool insertLine = !caps_.il1.empty() || il_.available();
+    const bool deleteLine = !caps_.dl1.empty() || dl_.available();
+    // Without a scrolling region, deleting lines above the band and
+    // inserting them below it (or the reverse) moves the band alone.
+    canScrollUp_ = (region && (!caps_.ind.empty() || indn_.available() || deleteLine)) ||
+                   (insertLine && deleteLine);
+    canScrollDown_ = (region && (!caps_.ri.empty() || rin_.available() || insertLine)) ||
+                     (insertLine && deleteLine);
+}
+
+bool ScreenWriter::paintWithScroll(const ui::ScreenBuffer& frame, std::vector<int>& rows,
+                                   bool wantCursor, std::string& out) {
+    if (!canScrollUp_ && !canScrollDown_) return false;
+    // A scroll moves whole terminal rows, so the frame must cover them.
+    if (rows.size() < minChangedRows || frame.width() < width_ || height_ < 3) return false;
+    Scroll sc;
+    if (!findScroll(frame, sc)) return false;
+
+    scratchPlain_.clear();
+    State plain = state_;
+    paint(frame, rows, wantCursor, plain, scratchPlain_);
+
+    shownBackup_ = shown_;
+    staleBackup_ = stale_;
+    scratchScroll_.clear();
+    State scrolled = state_;
+    emitScroll(frame, sc, scrolled, scratchScroll_);
+    changedRows(frame, rowsAfterScroll_);
+    paint(frame, rowsAfterScroll_, wantCursor, scrolled, scratchScroll_);
+
+    if (scratchScroll_.size() < scratchPlain_.size()) {
+        out += scratchScroll_;
+        state_ = scrolled;
+        rows.swap(rowsAfterScroll_);
+    } else {
+        shown_.swap(shownBackup_);
+        stale_.swap(staleBackup_);
+        out += scratchPlain_;
+        state_ = plain;
+    }
+    return true;
+}
+
+bool ScreenWriter::findScroll(const ui::ScreenBuffer& frame, Scroll& sc) {
+    const int w = width_;
+    const int h = std::min(height_, frame.height());
+    auto shownRow = [&](int y) { return &shown_[static_cast<size_t>(y) * w]; };
+    newHash_.resize(static_cast<size_t>(h));
+    oldHash_.resize(static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y) {
+        newHash_[y] = rowHash(frame.row(y), w);
+        oldHash_[y] = stale_[y] ? 0 : rowHash(shownRow(y), w);
+    }
+    auto changed = [&](int y) { return stale_[y] || newHash_[y] != oldHash_[y]; };
+    auto moved = [&](int y, int src) {
+        return !stale_[src] && newHash_[y] == oldHash_[src] &&
+               std::memcmp(frame.row(y), shownRow(src), sizeof(ui::Cell) * w) == 0;
+    };
+
+    // For each shift, the longest run of rows that the shift makes equal to
+    // what the terminal shows; a run counts the rows it would save, the
+    // changed ones. The smallest shift wins a tie.
+    int bestScore = 0, bestFirst = 0, bestLast = -1, bestShift = 0;
+    for (int n = 1; n <= h - 2; ++n)
+        for (int shift : {n, -n}) {
+            if (shift > 0 ? !canScrollUp_ : !canScrollDown_) continue;
+            const int from = std::max(0, -shift);
+            const int to = std::min(h - 1, h - 1 - shift);
+            int first = -1, score = 0;
+            for (int y = from; y <= to + 1; ++y) {
+                if (y <= to && moved(y, y + shift)) {
+                    if (first < 0) {
+                        first = y;
+                        score = 0;
+                    }
+                    score += changed(y) ? 1 : 0;
+                    continue;
+                }
+                if (first >= 0 && score > bestScore) {
+                    bestScore = score;
+                    bestFirst = first;
+                    bestLast = y - 1;
+                    bestShift = shift;
+                }
+                first = -1;
+            }
+        }
+    if (bestScore < minMatchedRows) return false;
+
+    // Rows next to the run that the shift brings closer to the frame (a
+    // scroll bar's arrow, the row with the thumb) go along.
+    auto closer = [&](int y) {
+        const int src = y + bestShift;
+        if (y < 0 || y >= h || src < 0 || src >= h || stale_[src]) return false;
+        int afterShift = differingCells(frame.row(y), shownRow(src), w);
+        int inPlace = stale_[y] ? w : differingCells(frame.row(y), shownRow(y), w);
+        return afterShift < inPlace && afterShift * 2 <= w;
+    };
+    while (closer(bestFirst - 1))
+        --bestFirst;
+    while (closer(bestLast + 1))
+        ++bestLast;
+
+    if (bestShift > 0) {
+        sc.top = bestFirst;
+        sc.bottom = bestLast + bestShift;
+    } else {
+        sc.top = bestFirst + bestShift;
+        sc.bottom = bestLast;
+    }
+    sc.shift = bestShift;
+    // Line feed and reverse index scroll the whole screen only by accident;
+    // the menu bar and the status line keep such a band from happening in
+    // the editor, so it is left to plain writing.
+    return !(sc.top == 0 && sc.bottom == height_ - 1);
+}
+
+int ScreenWriter::blankAttrFor(const ui::ScreenBuffer& frame, int from, int to) const {
+    int count[256] = {};
+    for (int y = from; y <= to; ++y) {
+        const ui::Cell* row = frame.row(y);
+        for (int x = 0; x < width_; ++x)
+            if (row[x].ch == ' ') ++count[row[x].attr];
+    }
+    int best = -1;
+    for (int a = 0; a < 256; ++a)
+        if (count[a] > 0 && (best < 0 || count[a] > count[best])) best = a;
+    return best;
+}
+
+void ScreenWriter::emitScroll(const ui::ScreenBuffer& frame, const Scroll& sc, State& st,
+                              std::string& out) {
+    const int n = std::abs(sc.shift);
+    assert(n >= 1 && sc.bottom - sc.top + 1 > n);
+    const int uncoveredFrom = sc.shift > 0 ? sc.bottom - n + 1 : sc.top;
+    const int uncoveredTo = uncoveredFrom + n - 1;
+
+    // With back colour erase the uncovered rows take the current colours:
+    // choose the ones their blanks need, and the writer then knows them.
+    int blank = -1;
+    if (caps_.backColorErase) {
+        int want = blankAttrFor(frame, uncoveredFrom, uncoveredTo);
+        if (want >= 0) setAttr(static_cast<uint8_t>(want), st, out);
+        if (st.attr >= 0 && !pens_[st.attr].reverse) blank = st.attr;
+    }
+
+    appendScrollOp(sc, out);
+    // Setting the region homes the cursor on most terminals, and inserting
+    // or deleting lines may move it to the left margin: it is unknown now.
+    st.x = -1;
+    st.y = -1;
+    st.pendingWrap = false;
+
+    const auto w = static_cast<std::ptrdiff_t>(width_);
+    auto row = [&](int y) { return shown_.begin() + y * w; };
+    auto flag = [&](int y) { return stale_.begin() + y; };
+    if (sc.shift > 0) {
+        std::move(row(sc.top + n), row(sc.bottom + 1), row(sc.top));
+        std::move(flag(sc.top + n), flag(sc.bottom + 1), flag(sc.top));
+    } else {
+        std::move_backward(row(sc.top), row(sc.bottom + 1 - n), row(sc.bottom + 1));
+        std::move_backward(flag(sc.top), flag(sc.bottom + 1 - n), flag(sc.bottom + 1));
+    }
+    for (int y = uncoveredFrom; y <= uncoveredTo; ++y) {
+        if (blank >= 0) std::fill(row(y), row(y + 1), ui::Cell{' ', static_cast<uint8_t>(blank)});
+        stale_[y] = blank >= 0 ? 0 : 1;
+    }
+}
+
+void ScreenWriter::appendScrollOp(const Scroll& sc, std::string& out) const {
+    const int n = std::abs(sc.shift);
+    const bool up = sc.shift > 0;
+    std::string best, candidate;
+    auto consider = [&] {
+        if (!candidate.empty() && (best.empty() || candidate.size() < best.size()))
+            best.swap(candidate);
+        candidate.clear();
+    };
+    const bool insertLine = !caps_.il1.empty() || il_.available();
+    const bool deleteLine = !caps_.dl1.empty() || dl_.available();
+
+    if (!caps_.csr.empty()) {
+        // Inside the region: index at its bottom row, reverse index at its
+        // top row, or lines deleted or inserted at its top row.
+        std::string inner, option;
+        auto innerOption = [&](bool available, int y, auto&& append) {
+            if (!available) return;
+            option.clear();
+            appendCup(0, y, option);
+            append(option);
+            if (inner.empty() || option.size() < inner.size()) inner = option;
+        };
+        if (up) {
+            innerOption(!caps_.ind.empty(), sc.bottom,
+                        [&](std::string& s) { appendRepeated(caps_.ind, n, s); });
+            innerOption(indn_.available(), sc.bottom,
+                        [&](std::string& s) { appendParam(indn_, n, s); });
+            innerOption(deleteLine, sc.top,
+                        [&](std::string& s) { appendLines(caps_.dl1, dl_, n, s); });
+        } else {
+            innerOption(!caps_.ri.empty(), sc.top,
+                        [&](std::string& s) { appendRepeated(caps_.ri, n, s); });
+            innerOption(rin_.available(), sc.top, [&](std::string& s) { appendParam(rin_, n, s); });
+            innerOption(insertLine, sc.top,
+                        [&](std::string& s) { appendLines(caps_.il1, il_, n, s); });
+        }
+        if (!inner.empty()) {
+            candidate = TermCaps::expand(caps_.csr, sc.top, sc.bottom);
+            candidate += inner;
+            candidate += TermCaps::expand(caps_.csr, 0, height_ - 1);
+            consider();
+        }
+    }
+    // Lines deleted and inserted move the rows below the band for a moment;
+    // that is used only where there is no region, or nothing is below.
+    if (insertLine && deleteLine && (caps_.csr.empty() || sc.bottom == height_ - 1)) {
+        const bool below = sc.bottom < height_ - 1;
+        if (up) {
+            appendCup(0, sc.top, candidate);
+            appendLines(caps_.dl1, dl_, n, candidate);
+            if (below) {
+                appendCup(0, sc.bottom - n + 1, candidate);
+                appendLines(caps_.il1, il_, n, candidate);
+            }
+        } else {
+            if (below) {
+                appendCup(0, sc.bottom - n + 1, candidate);
+                appendLines(caps_.dl1, dl_, n, candidate);
+            }
+            appendCup(0, sc.top, candidate);
+            appendLines(caps_.il1, il_, n, candidate);
+        }
+        consider();
+    }
+    assert(!best.empty());
+    out += best;
+}
+
+void ScreenWriter::appendLines(const std::string& one, const ParamCap& many, int n,
+                               std::string& out) const {
+    if (n == 1 && !one.empty())
+        out += one;
+    else if (many.available())
+        appendParam(many, n, out);
+    else
+        appendRepeated(one, n, out);
+}
+
+} // namespace term
