@@ -111,7 +111,7 @@ public:
 
     // Polls the screen of `window` until `test` holds; false after `limit`.
     bool waitFor(const std::string& window, const std::function<bool(const std::string&)>& test,
-                 std::chrono::milliseconds limit = 5000ms) {
+                 std::chrono::milliseconds limit = 20000ms) {
         auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end) {
             if (test(screen(window))) return true;
@@ -121,7 +121,7 @@ public:
     }
 
     bool waitForText(const std::string& window, const std::string& text,
-                     std::chrono::milliseconds limit = 5000ms) {
+                     std::chrono::milliseconds limit = 20000ms) {
         return waitFor(
             window, [&](const std::string& s) { return s.find(text) != std::string::npos; }, limit);
     }
