@@ -132,6 +132,7 @@ private:
     void tryShift(int y, const ui::Cell* row, int first, int last, int shift, int pos,
                   const State& st, State& bestState);
     void emitRowPlain(int y, const ui::Cell* row, int first, int last, State& st, std::string& out);
+    int eraseRun(int x, int y, const ui::Cell* row, int last, State& st, std::string& out);
     bool emitRowShifted(int y, const ui::Cell* row, int first, int last, int shift, int pos,
                         State& st, std::string& out);
     void moveTo(int x, int y, const ui::Cell* row, bool thenWrite, State& st, std::string& out);
@@ -161,7 +162,7 @@ private:
     Charset charset_;
 
     ParamCap cup_, hpa_, vpa_, cuf_, cub_, cuu_, cud_, ich_, dch_;
-    ParamCap indn_, rin_, il_, dl_;
+    ParamCap indn_, rin_, il_, dl_, ech_;
     bool canScrollUp_ = false; // rows can be moved up inside a band
     bool canScrollDown_ = false;
     bool ansiSgr_ = false; // attributes can be combined into one ESC [ ... m

@@ -86,9 +86,35 @@ void ScreenWriter::emitRowPlain(int y, const ui::Cell* row, int first, int last,
                                 std::string& out) {
     for (int x = first; x <= last; ++x) {
         if (cellKnown(x, y, row[x])) continue;
+        if (row[x].ch == ' ' && ech_.available()) {
+            int n = eraseRun(x, y, row, last, st, out);
+            if (n > 0) {
+                x += n - 1;
+                continue;
+            }
+        }
         moveTo(x, y, row, true, st, out);
         writeCell(x, y, row, st, out);
     }
+}
+
+int ScreenWriter::eraseRun(int x, int y, const ui::Cell* row, int last, State& st,
+                           std::string& out) {
+    // Erased cells take the current background only with back colour
+    // erase, and what they show in reverse video is not certain.
+    if (!caps_.backColorErase || pens_[row[x].attr].reverse) return 0;
+    int n = 1;
+    while (x + n <= last && row[x + n] == row[x])
+        ++n;
+    // Erasing leaves the cursor where it is: the cells after the run need
+    // a motion over it that writing the blanks would not.
+    int cost = paramLength(ech_, n) + (x + n <= last ? paramLength(cuf_, n) : 0);
+    if (!cuf_.available() && x + n <= last) return 0;
+    if (cost >= n) return 0;
+    moveTo(x, y, row, false, st, out);
+    setAttr(row[x].attr, st, out);
+    appendParam(ech_, n, out);
+    return n;
 }
 
 bool ScreenWriter::emitRowShifted(int y, const ui::Cell* row, int first, int /*last*/, int shift,

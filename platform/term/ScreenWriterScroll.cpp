@@ -48,6 +48,7 @@ void ScreenWriter::setupScrolling() {
     rin_ = makeParamCap(caps_.rin, "\033[%p1%dT", 'T', false);
     il_ = makeParamCap(caps_.il, "\033[%p1%dL", 'L', false);
     dl_ = makeParamCap(caps_.dl, "\033[%p1%dM", 'M', false);
+    ech_ = makeParamCap(caps_.ech, "\033[%p1%dX", 'X', false);
     const bool region = !caps_.csr.empty();
     const bool insertLine = !caps_.il1.empty() || il_.available();
     const bool deleteLine = !caps_.dl1.empty() || dl_.available();
@@ -258,7 +259,11 @@ void ScreenWriter::appendScrollOp(const Scroll& sc, std::string& out) const {
         if (!inner.empty()) {
             candidate = TermCaps::expand(caps_.csr, sc.top, sc.bottom);
             candidate += inner;
-            candidate += TermCaps::expand(caps_.csr, 0, height_ - 1);
+            // The ANSI form's parameters default to the whole screen.
+            if (caps_.csr == "\033[%i%p1%d;%p2%dr")
+                candidate += "\033[r";
+            else
+                candidate += TermCaps::expand(caps_.csr, 0, height_ - 1);
             consider();
         }
     }

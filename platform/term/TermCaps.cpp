@@ -65,6 +65,7 @@ bool TermCaps::load(const std::string& termName, TermCaps& caps, std::string& wh
     caps.il1 = stringCap("il1");
     caps.dl = stringCap("dl");
     caps.dl1 = stringCap("dl1");
+    caps.ech = stringCap("ech");
     caps.sgr0 = stringCap("sgr0");
     caps.setaf = stringCap("setaf");
     caps.setab = stringCap("setab");

@@ -27,6 +27,8 @@ struct TermCaps {
     // Scrolling: the scrolling region (csr: top row, bottom row), scrolling
     // it up or down by one or by n rows, inserting and deleting whole lines.
     std::string csr, ind, ri, indn, rin, il, il1, dl, dl1;
+    // Erasing n characters from the cursor on (the cursor stays).
+    std::string ech;
     // Attributes.
     std::string sgr0, setaf, setab, bold, rev;
     // The alternate character set: start, end, enable, and its map (pairs of

@@ -232,9 +232,9 @@ TEST_F(ScreenWriterTest, CursorIsShownAndShapedOnlyWhenThatChanges) {
     f.cursor = {2, 2};
     out.clear();
     w.flush(f, out);
-    // From the pending wrap at the end: a carriage return and two blanks
-    // rewritten are cheaper than the cursor address.
-    EXPECT_EQ(out, "\r  \033[4 q\033[?12l\033[?25h");
+    // The blank rows were erased, which leaves the cursor at the start of
+    // the last one: two blanks rewritten are cheaper than any motion.
+    EXPECT_EQ(out, "  \033[4 q\033[?12l\033[?25h");
 
     out.clear();
     w.flush(f, out);
@@ -281,7 +281,7 @@ TEST_F(ScreenWriterTest, FullRepaintStaysNearTheCellsAndAttributeChanges) {
     std::string out;
     w.flush(f, out);
     EXPECT_LE(out.size(), minimalBytes(f) * 12 / 10) << "minimal " << minimalBytes(f);
-    VtModel vt(80, 25);
+    VtModel vt(80, 25, true, true);
     vt.feed(out);
     EXPECT_EQ(difference(vt, f, xterm, Charset::Utf8), "");
 }
@@ -292,7 +292,7 @@ TEST_F(ScreenWriterTest, TypingInsideALineInsertsACharacter) {
     ui::ScreenBuffer f = editorFrame();
     std::string out;
     w.flush(f, out);
-    VtModel vt(80, 25);
+    VtModel vt(80, 25, true, true);
     vt.feed(out);
     for (int i = 0; i < 5; ++i) {
         typeAt(f, static_cast<uint8_t>('a' + i));
@@ -315,7 +315,7 @@ TEST_F(ScreenWriterTest, DeletingInsideALineDeletesACharacter) {
     ui::ScreenBuffer f = editorFrame();
     std::string out;
     w.flush(f, out);
-    VtModel vt(80, 25);
+    VtModel vt(80, 25, true, true);
     vt.feed(out);
     const int y = f.cursor.y;
     for (int i = 0; i < 2; ++i) {
@@ -424,7 +424,7 @@ TEST_F(ScreenWriterTest, BottomRightCellWithoutNewlineGlitchDoesNotScroll) {
     putText(f, 0, 1, "ghijkl", 0x17);
     std::string out;
     w.flush(f, out);
-    VtModel vt(6, 2, false);
+    VtModel vt(6, 2, false, true);
     vt.feed(out);
     EXPECT_EQ(difference(vt, f, caps, Charset::Utf8), "");
 }
@@ -479,10 +479,13 @@ int randomEdits(const TermCaps& caps, Charset charset, int width, int height, un
                 f.at(x, y) = randomCell();
             break;
         }
-        case 3: // a whole row
+        case 3: { // a whole row, random or mostly blanks in one attribute
+            const bool blanks = pick(2) != 0;
+            const ui::Cell blank{' ', attrs[pick(9)]};
             for (int x = 0, y = pick(height); x < width; ++x)
-                f.at(x, y) = randomCell();
+                f.at(x, y) = blanks && pick(8) ? blank : randomCell();
             break;
+        }
         case 4: // the cursor
             f.cursorVisible = pick(3) != 0;
             f.cursor = {pick(width), pick(height)};

@@ -21,14 +21,19 @@ bool VtModel::needPosition(bool x, bool y, const char* what) {
     return true;
 }
 
+VtModel::Cell VtModel::blank() const {
+    Cell c;
+    if (bce_) {
+        c = pen_;
+        c.ch = ' ';
+        c.alternate = false;
+    }
+    return c;
+}
+
 void VtModel::scrollRows(int top, int bottom, int n) {
     ++scrolls_;
-    Cell blank;
-    if (bce_) {
-        blank = pen_;
-        blank.ch = ' ';
-        blank.alternate = false;
-    }
+    const Cell blank = this->blank();
     const int rows = bottom - top + 1;
     n = std::clamp(n, -rows, rows);
     auto row = [&](int y) { return cells_.begin() + static_cast<std::ptrdiff_t>(y) * width_; };
@@ -194,11 +199,12 @@ void VtModel::csi(char prefix, const std::vector<int>& params, char intermediate
         fail(std::string("CSI with ") + (prefix ? prefix : intermediate));
         return;
     }
-    const bool moves = final != 'm' && final != '@' && final != 'P';
+    const bool moves = final != 'm' && final != '@' && final != 'P' && final != 'X';
     if (moves) pendingWrap_ = false;
-    const bool needsX = final == 'C' || final == 'D' || final == '@' || final == 'P';
+    const bool needsX =
+        final == 'C' || final == 'D' || final == '@' || final == 'P' || final == 'X';
     const bool needsY = final == 'A' || final == 'B' || final == '@' || final == 'P' ||
-                        final == 'L' || final == 'M';
+                        final == 'X' || final == 'L' || final == 'M';
     if ((needsX || needsY) && !needPosition(needsX, needsY, "CSI with a relative position")) return;
     switch (final) {
     case 'H':
@@ -261,6 +267,13 @@ void VtModel::csi(char prefix, const std::vector<int>& params, char intermediate
         scrollRows(y_, bottom_, final == 'M' ? p(0, 1) : -p(0, 1));
         xLost_ = true;
         break;
+    case 'X': {
+        // Erase characters: the cursor stays.
+        int k = std::min(p(0, 1), width_ - x_);
+        Cell* row = &cells_[static_cast<size_t>(y_) * width_];
+        std::fill(row + x_, row + x_ + k, blank());
+        break;
+    }
     case '@': {
         pendingWrap_ = false;
         int k = std::min(p(0, 1), width_ - x_);

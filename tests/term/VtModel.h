@@ -1,7 +1,8 @@
 #pragma once
 // A small model of an xterm-like terminal for tests: it replays the bytes
 // the screen writer sends (cursor motion, insert/delete character, SGR
-// colours, UTF-8, auto-wrap with the pending-wrap state, the scrolling
+// colours, UTF-8, auto-wrap with the pending-wrap state, erasing
+// characters, the scrolling
 // region with index, reverse index, scroll up/down and insert/delete line)
 // and reports any byte sequence it does not know, so that tests can compare
 // the picture a real terminal would show with the frame. It is stricter than
@@ -52,6 +53,8 @@ private:
     void put(char32_t ch);
     void csi(char prefix, const std::vector<int>& params, char intermediate, char final);
     void fail(const std::string& what);
+    // An erased cell: blank, in the current colours with bce.
+    Cell blank() const;
     // Moves rows [top, bottom] up by n (negative: down), filling with blanks.
     void scrollRows(int top, int bottom, int n);
     bool needPosition(bool x, bool y, const char* what);
