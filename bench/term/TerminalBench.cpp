@@ -1,6 +1,7 @@
 // Benchmarks of the terminal layer under TERM=xterm-256color in a UTF-8
 // locale: comparing an unchanged 200 x 60 frame, the bytes one typed key
-// costs on an editor screen, a full 80 x 25 repaint, and decoding input.
+// costs on an editor screen, the bytes and time of a window that scrolls by
+// one line, a full 80 x 25 repaint, and decoding input.
 //
 // The typed key: an 80 x 25 editor screen (menu bar, a framed window with
 // text, a scroll bar on the right frame column, a position indicator
@@ -136,6 +137,51 @@ void BM_TypedKeyBytes(benchmark::State& state) {
     state.counters["max_bytes"] = static_cast<double>(maxBytes);
 }
 BENCHMARK(BM_TypedKeyBytes)->Arg(0)->Arg(1)->Arg(2);
+
+// The text rows of the editor screen's window showing the text from line
+// `first` on, with the scroll bar's thumb and the position indicator.
+void showLines(ui::ScreenBuffer& f, int first) {
+    static const char* words[] = {"alpha", "bravo", "charlie", "delta", "echo", "foxtrot"};
+    const int w = f.width(), h = f.height();
+    for (int y = 2; y < h - 2; ++y) {
+        const int n = first + y - 2;
+        std::string s = std::to_string(n) + ":";
+        for (int i = 0; i < n % 11 + 2; ++i)
+            s += std::string(" ") + words[(n + i) % 6];
+        for (int x = 1; x < w - 1; ++x)
+            f.at(x, y) = {' ', 0x1F};
+        putText(f, 1, y, s.substr(0, static_cast<size_t>(w - 2)), 0x1F);
+        if (y > 2 && y < h - 3) f.at(w - 1, y) = {0xB1, 0x31};
+    }
+    f.at(w - 1, 3 + first / 20 % (h - 6)) = {0xFE, 0x31};
+    putText(f, 3, h - 2, " " + std::to_string(first + 10) + ":1 ÍÍ", 0x1F);
+}
+
+// The window scrolls by one line per flush (Down at the window's bottom);
+// argument: the screen's width (the height is 25 or 60).
+void BM_ScrolledLine(benchmark::State& state) {
+    const int w = static_cast<int>(state.range(0));
+    const int h = w > 80 ? 60 : 25;
+    term::ScreenWriter writer(xtermCaps(), term::Charset::Utf8);
+    writer.setScreenSize(w, h);
+    ui::ScreenBuffer f = editorScreen(w, h);
+    int first = 1;
+    showLines(f, first);
+    std::string out;
+    writer.flush(f, out);
+    size_t bytes = 0, frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        showLines(f, ++first);
+        state.ResumeTiming();
+        out.clear();
+        writer.flush(f, out);
+        bytes += out.size();
+        ++frames;
+    }
+    state.counters["bytes_per_line"] = frames ? static_cast<double>(bytes) / frames : 0;
+}
+BENCHMARK(BM_ScrolledLine)->Arg(80)->Arg(200);
 
 void BM_FullRepaint80x25(benchmark::State& state) {
     term::ScreenWriter w(xtermCaps(), term::Charset::Utf8);

@@ -25,12 +25,22 @@ constexpr size_t minChangedRows = 3;
 // terminal shows to be worth a trial.
 constexpr int minMatchedRows = 2;
 
+// A row's hash, four cells at a time; equal hashes are confirmed by
+// comparing the cells.
 uint64_t rowHash(const ui::Cell* row, int w) {
-    uint64_t h = 0xcbf29ce484222325ull;
-    for (int x = 0; x < w; ++x) {
-        h ^= static_cast<uint64_t>(row[x].ch) | static_cast<uint64_t>(row[x].attr) << 8;
-        h *= 0x100000001b3ull;
+    static_assert(sizeof(ui::Cell) == 2);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(row);
+    const size_t size = sizeof(ui::Cell) * static_cast<size_t>(w);
+    uint64_t h = 0x9e3779b97f4a7c15ull;
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        h = (h ^ word) * 0xff51afd7ed558ccdull;
+        h ^= h >> 32;
     }
+    for (; i < size; ++i)
+        h = (h ^ bytes[i]) * 0x100000001b3ull;
     return h;
 }
 
@@ -68,9 +78,13 @@ bool ScreenWriter::paintWithScroll(const ui::ScreenBuffer& frame, std::vector<in
     Scroll sc;
     if (!findScroll(frame, sc)) return false;
 
-    scratchPlain_.clear();
-    State plain = state_;
-    paint(frame, rows, wantCursor, plain, scratchPlain_);
+    // The cells that differ now: writing them costs about a byte each.
+    size_t differing = 0;
+    for (int y : rows)
+        differing += stale_[y]
+                         ? static_cast<size_t>(width_)
+                         : static_cast<size_t>(differingCells(
+                               frame.row(y), &shown_[static_cast<size_t>(y) * width_], width_));
 
     shownBackup_ = shown_;
     staleBackup_ = stale_;
@@ -80,13 +94,25 @@ bool ScreenWriter::paintWithScroll(const ui::ScreenBuffer& frame, std::vector<in
     changedRows(frame, rowsAfterScroll_);
     paint(frame, rowsAfterScroll_, wantCursor, scrolled, scratchScroll_);
 
-    if (scratchScroll_.size() < scratchPlain_.size()) {
+    // Where the scroll is clearly cheaper, writing the rows is not tried.
+    bool scroll = scratchScroll_.size() * 2 < differing;
+    State plain = state_;
+    if (!scroll) {
+        std::swap(shown_, shownBackup_);
+        std::swap(stale_, staleBackup_);
+        scratchPlain_.clear();
+        paint(frame, rows, wantCursor, plain, scratchPlain_);
+        scroll = scratchScroll_.size() < scratchPlain_.size();
+        if (scroll) {
+            std::swap(shown_, shownBackup_);
+            std::swap(stale_, staleBackup_);
+        }
+    }
+    if (scroll) {
         out += scratchScroll_;
         state_ = scrolled;
         rows.swap(rowsAfterScroll_);
     } else {
-        shown_.swap(shownBackup_);
-        stale_.swap(staleBackup_);
         out += scratchPlain_;
         state_ = plain;
     }
