@@ -12,7 +12,7 @@ class TerminationAwareBackend : public ui::Backend {
 public:
     // The longest stretch the inner backend is left waiting, in ms, before
     // the request is looked at again.
-    static constexpr int waitSliceMs = 100;
+    static constexpr int waitSliceMs = 250;
 
     // `inner` must outlive this backend.
     explicit TerminationAwareBackend(ui::Backend& inner) : inner_(inner) {}

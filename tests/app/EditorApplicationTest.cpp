@@ -208,19 +208,26 @@ TEST_F(EditorApplicationTest, FirstNewGetsNumberOneAndAltOneSelectsIt) {
     dir.write("a.txt", "alpha\r\n");
     start();
     screen.pushCommand(cmdNew);
-    queueOpen("a.txt");
+    screen.pushCommand(cmdNew);
     run();
     std::vector<filewin::EditorWindow*> w = windows();
     ASSERT_EQ(w.size(), 2u);
-    filewin::EditorWindow* untitled = w[1];
-    EXPECT_EQ(untitled->number, 1);
-    EXPECT_EQ(w[0]->number, 1); // Open takes the count as it stands
-    // The new window's frame shows its number; Alt+1 selects the first window
-    // numbered 1 that answers.
-    EXPECT_NE(activeWindow(), untitled);
+    filewin::EditorWindow* first = w[1];
+    EXPECT_EQ(first->number, 1);
+    EXPECT_EQ(w[0]->number, 2);
+    EXPECT_EQ(activeWindow(), w[0]);
+    // The frame of the first window shows its number (its top line is
+    // screen row 1, the digit 7 columns from its right edge).
+    EXPECT_EQ(row(1)[static_cast<size_t>(first->getBounds().b.x - 7)], '1') << row(1);
     screen.pushKey(kbAlt1);
     run();
-    EXPECT_EQ(activeWindow()->number, 1);
+    EXPECT_EQ(activeWindow(), first);
+    EXPECT_EQ(desktop()->first(), first);
+    // Open takes the count as it stands: the file's window is number 2.
+    queueOpen("a.txt");
+    run();
+    EXPECT_EQ(activeWindow()->number, 2);
+    EXPECT_EQ(app->windowCount, 3);
 }
 
 TEST_F(EditorApplicationTest, NewWindowIsEightyByTwentyThreeBeforeTheCascade) {
