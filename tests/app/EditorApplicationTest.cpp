@@ -407,4 +407,53 @@ TEST_F(EditorApplicationTest, ShellThatCannotStartIsReported) {
     EXPECT_EQ(screen.resumes(), 1);
 }
 
+// A printer that is not ready for the first `stalls` writes, then takes
+// everything.
+class StallingPort : public app::PrinterPort {
+public:
+    int stalls = 1;
+    std::string received;
+    bool beginJob() override { return true; }
+    host::WriteResult write(const void* data, size_t count) override {
+        if (stalls > 0) {
+            --stalls;
+            return {host::WriteStatus::retryable, 0, EAGAIN};
+        }
+        received.append(static_cast<const char*>(data), count);
+        return {host::WriteStatus::ok, count, 0};
+    }
+    bool endJob() override { return true; }
+};
+
+TEST_F(EditorApplicationTest, PrinterNotReadyAsksOnTheStatusLine) {
+    dir.write("a.txt", "alpha\r\nbeta\r\n");
+    StallingPort stalling;
+    screen.pushKey(kbEnter);
+    app = std::make_unique<app::EditorApplication>(screen, stalling);
+    queueOpen("a.txt");
+    screen.pushKey(kbCtrlF9);
+    screen.pushSnapshot();
+    screen.pushKey(kbEnter); // Retry: the start byte goes, then the rest
+    run();
+    ASSERT_EQ(screen.snapshots.size(), 1u);
+    std::string prompt = screen.snapshots[0].substr(24 * 81);
+    EXPECT_NE(prompt.find("Printer not ready"), std::string::npos) << prompt;
+    EXPECT_NE(prompt.find("Enter Retry  Esc Cancel"), std::string::npos) << prompt;
+    EXPECT_EQ(stalling.received, "\x02"
+                                 "alpha\r\nbeta\r\n");
+
+    // Esc gives the start byte up: the error box, and nothing more is sent.
+    stalling.received.clear();
+    stalling.stalls = 1;
+    screen.snapshots.clear();
+    screen.pushKey(kbCtrlF9);
+    screen.pushKey(kbEsc);
+    screen.pushSnapshot();
+    screen.pushKey(kbEnter); // closes the error box
+    run();
+    ASSERT_EQ(screen.snapshots.size(), 1u);
+    EXPECT_TRUE(contains(screen.snapshots[0], "While printing an error ocurred."));
+    EXPECT_EQ(stalling.received, "");
+}
+
 } // namespace
