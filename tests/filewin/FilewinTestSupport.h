@@ -6,6 +6,7 @@
 #include "engine/EditorDialog.h"
 #include "engine/TextEditor.h"
 #include "platform/ui/Commands.h"
+#include "tests/support/TempDir.h"
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -23,42 +24,6 @@
 
 namespace filewintest {
 
-// A temporary directory for one test, removed with everything in it.
-class TempDir {
-public:
-    TempDir() {
-        char name[] = "/tmp/tolmek-filewin-XXXXXX";
-        const char* made = ::mkdtemp(name);
-        char real[PATH_MAX];
-        path_ = made != nullptr && ::realpath(made, real) != nullptr ? real : "";
-        // Traversable by everyone, so that an unprivileged child reaches it.
-        ::chmod(path_.c_str(), 0755);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string path(const std::string& name) const { return path_ + "/" + name; }
-
-    void write(const std::string& name, const std::string& content) const {
-        std::ofstream(path(name), std::ios::binary) << content;
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(path(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    bool exists(const std::string& name) const {
-        struct stat st;
-        return ::lstat(path(name).c_str(), &st) == 0;
-    }
-
-private:
-    std::string path_;
-};
 
 // Records every request raised through EditorDialogHook while it lives and
 // answers through `answer` (cmdCancel when unset). Puts the previous hook
@@ -117,22 +82,5 @@ inline std::string textOf(const engine::TextEditor& ed) {
     return s;
 }
 
-// Runs `body` without privileges: in this process when it has none, else in
-// a child that has given up root (uid and gid 65534), where permission bits
-// hold. Returns the body's result (0..254), or -1 when privileges could not
-// be dropped.
-inline int runUnprivileged(const std::function<int()>& body) {
-    if (::geteuid() != 0) return body();
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(255);
-        ::_exit(body());
-    }
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) == 255)
-        return -1;
-    return WEXITSTATUS(status);
-}
 
 } // namespace filewintest

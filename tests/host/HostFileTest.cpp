@@ -1,7 +1,7 @@
 #include "platform/host/HostFile.h"
 #include "platform/host/FileFaults.h"
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

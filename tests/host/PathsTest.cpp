@@ -1,7 +1,7 @@
 #include "platform/host/Paths.h"
 #include "platform/host/IoResult.h"
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

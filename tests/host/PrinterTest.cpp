@@ -1,7 +1,7 @@
 #include "platform/host/Printer.h"
 
 #include "ScopedEnv.h"
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #pragma once
-// A temporary directory for one test, removed with everything in it.
+// Test helpers shared by the test folders: a temporary directory for one
+// test, removed with everything in it, and a way to run code without root.
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -17,7 +18,7 @@
 class TempDir {
 public:
     TempDir() {
-        char name[] = "/tmp/tolmek-host-XXXXXX";
+        char name[] = "/tmp/tolmek-test-XXXXXX";
         const char* made = ::mkdtemp(name);
         char real[PATH_MAX];
         path_ = made != nullptr && ::realpath(made, real) != nullptr ? real : "";
