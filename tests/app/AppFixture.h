@@ -11,7 +11,7 @@
 #include "platform/ui/Keys.h"
 #include "platform/ui/ScriptedBackend.h"
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

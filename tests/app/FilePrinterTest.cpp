@@ -1,7 +1,7 @@
 #include "app/FilePrinter.h"
 #include "app/ChannelPrinterPort.h"
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

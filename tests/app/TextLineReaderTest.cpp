@@ -1,6 +1,6 @@
 #include "app/TextLineReader.h"
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
