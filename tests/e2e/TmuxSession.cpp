@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 
 std::string runProgram(const std::vector<std::string>& argv, int* exitStatus) {
@@ -45,7 +46,13 @@ TmuxSession::TmuxSession() {
 }
 
 TmuxSession::~TmuxSession() {
-    if (started_) tmux({"kill-server"});
+    if (!started_) return;
+    tmux({"kill-server"});
+    // tmux leaves its socket file behind, also when the server ended by itself.
+    const char* dir = std::getenv("TMUX_TMPDIR");
+    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/tmux-" +
+                       std::to_string(::getuid()) + "/" + socket_;
+    ::unlink(path.c_str());
 }
 
 bool TmuxSession::available() {
