@@ -108,8 +108,8 @@ def main():
             row["per_key_ir"] = (ei - si) / SESSION_KEYS if ei and si else None
         rows["tolmek" if e == "custom" else e] = row
 
-    def f(x, spec):
-        return "-" if x is None else format(x, spec)
+    def f(x, style):
+        return "-" if x is None else format(x, style)
 
     print("\n| editor | first frame ms | bytes per typed key | bytes per Down | "
           "instructions at start-up | instructions per key | peak RSS MiB |")
