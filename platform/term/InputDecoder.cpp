@@ -19,6 +19,42 @@ PcKey functionKey(int n) {
     return static_cast<PcKey>(static_cast<int>(PcKey::F1) + n - 1);
 }
 
+// The key that both CSI and SS3 sequences name by their final letter: the
+// cursor keys, Home, End, the keypad centre and F1-F4.
+bool finalLetterKey(uint8_t f, PcKey& key) {
+    switch (f) {
+    case 'A':
+        key = PcKey::Up;
+        return true;
+    case 'B':
+        key = PcKey::Down;
+        return true;
+    case 'C':
+        key = PcKey::Right;
+        return true;
+    case 'D':
+        key = PcKey::Left;
+        return true;
+    case 'H':
+        key = PcKey::Home;
+        return true;
+    case 'F':
+        key = PcKey::End;
+        return true;
+    case 'E':
+        key = PcKey::Center;
+        return true;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+        key = functionKey(f - 'P' + 1);
+        return true;
+    default:
+        return false;
+    }
+}
+
 struct CapKey {
     const char* name;
     PcKey key;
@@ -449,27 +485,11 @@ InputDecoder::Result InputDecoder::decodeCsi(const std::string& b, size_t pos, s
     }
     if (prefix == 0 && intermediate == 0) {
         const uint8_t mods = extraMods | (count >= 2 ? xtermModifiers(param(1, 1)) : 0);
+        PcKey key;
+        if (finalLetterKey(finalByte, key)) return Result::of(length, pcKeyEvent(key, mods));
         switch (finalByte) {
-        case 'A':
-            return Result::of(length, pcKeyEvent(PcKey::Up, mods));
-        case 'B':
-            return Result::of(length, pcKeyEvent(PcKey::Down, mods));
-        case 'C':
-            return Result::of(length, pcKeyEvent(PcKey::Right, mods));
-        case 'D':
-            return Result::of(length, pcKeyEvent(PcKey::Left, mods));
-        case 'H':
-            return Result::of(length, pcKeyEvent(PcKey::Home, mods));
-        case 'F':
-            return Result::of(length, pcKeyEvent(PcKey::End, mods));
-        case 'E':
         case 'G':
             return Result::of(length, pcKeyEvent(PcKey::Center, mods));
-        case 'P':
-        case 'Q':
-        case 'R':
-        case 'S':
-            return Result::of(length, pcKeyEvent(functionKey(finalByte - 'P' + 1), mods));
         case 'Z':
             return Result::of(length, pcKeyEvent(PcKey::Tab, mods | ui::kbShift));
         case 'a':
@@ -549,26 +569,9 @@ InputDecoder::Result InputDecoder::decodeSs3(const std::string& b, size_t pos, s
     if (f < 0x40 || f > 0x7E) return i == start ? altO : Result::dropped(i - pos);
     const size_t length = i + 1 - pos;
     const uint8_t mods = extraMods | (modifier >= 0 ? xtermModifiers(modifier) : 0);
+    PcKey key;
+    if (finalLetterKey(f, key)) return Result::of(length, pcKeyEvent(key, mods));
     switch (f) {
-    case 'A':
-        return Result::of(length, pcKeyEvent(PcKey::Up, mods));
-    case 'B':
-        return Result::of(length, pcKeyEvent(PcKey::Down, mods));
-    case 'C':
-        return Result::of(length, pcKeyEvent(PcKey::Right, mods));
-    case 'D':
-        return Result::of(length, pcKeyEvent(PcKey::Left, mods));
-    case 'H':
-        return Result::of(length, pcKeyEvent(PcKey::Home, mods));
-    case 'F':
-        return Result::of(length, pcKeyEvent(PcKey::End, mods));
-    case 'E':
-        return Result::of(length, pcKeyEvent(PcKey::Center, mods));
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-        return Result::of(length, pcKeyEvent(functionKey(f - 'P' + 1), mods));
     case 'M':
         return Result::of(length, pcKeyEvent(PcKey::Enter, mods));
     case 'I':
