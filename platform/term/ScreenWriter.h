@@ -153,6 +153,9 @@ private:
     void appendRepeated(const std::string& s, int n, std::string& out) const;
     void appendInsert(int n, std::string& out) const;
     void appendDelete(int n, std::string& out) const;
+    // The bytes appendInsert and appendDelete would append.
+    size_t insertLength(int n) const;
+    size_t deleteLength(int n) const;
     bool canInsert() const { return !caps_.ich1.empty() || ich_.available(); }
     bool canDelete() const { return !caps_.dch1.empty() || dch_.available(); }
 

@@ -5,6 +5,7 @@
 #include "platform/term/ScreenWriter.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace term {
 
@@ -73,6 +74,13 @@ void ScreenWriter::emitRow(int y, const ui::Cell* row, int first, int last, bool
 
 void ScreenWriter::tryShift(int y, const ui::Cell* row, int first, int last, int shift, int pos,
                             const State& st, State& bestState) {
+    // The insertion and deletion alone cost this much; a trial that cannot
+    // beat the best so far is not built.
+    const int k = std::abs(shift);
+    const bool both = pos < width_ - k;
+    size_t bound = shift > 0 ? insertLength(k) + (both ? deleteLength(k) : 0)
+                             : deleteLength(k) + (both ? insertLength(k) : 0);
+    if (bound >= scratchBest_.size()) return;
     scratchShift_.clear();
     State s = st;
     if (!emitRowShifted(y, row, first, last, shift, pos, s, scratchShift_)) return;
@@ -84,17 +92,32 @@ void ScreenWriter::tryShift(int y, const ui::Cell* row, int first, int last, int
 
 void ScreenWriter::emitRowPlain(int y, const ui::Cell* row, int first, int last, State& st,
                                 std::string& out) {
+    // The common cell - not the last column, cursor already on it - is
+    // written inline; the rest goes through moveTo and writeCell.
+    const ui::Cell* old = stale_[y] ? nullptr : &shown_[static_cast<size_t>(y) * width_];
+    const bool erase = ech_.available();
     for (int x = first; x <= last; ++x) {
-        if (cellKnown(x, y, row[x])) continue;
-        if (row[x].ch == ' ' && ech_.available()) {
+        const ui::Cell& c = row[x];
+        if (old != nullptr && old[x] == c) continue;
+        if (c.ch == ' ' && erase) {
             int n = eraseRun(x, y, row, last, st, out);
             if (n > 0) {
                 x += n - 1;
                 continue;
             }
         }
-        moveTo(x, y, row, true, st, out);
-        writeCell(x, y, row, st, out);
+        if (st.x != x || st.y != y || st.pendingWrap) moveTo(x, y, row, true, st, out);
+        if (x >= width_ - 1) {
+            writeCell(x, y, row, st, out);
+            continue;
+        }
+        const Glyph& g = glyphs_[c.ch];
+        if (st.attr != c.attr) setAttr(c.attr, st, out);
+        if (st.alternate != g.alternate) setAlternate(g.alternate, st, out);
+        out.append(g.bytes, g.length);
+        st.pendingWrap = false;
+        st.x = x + 1;
+        st.y = y;
     }
 }
 
@@ -158,6 +181,18 @@ bool ScreenWriter::emitRowShifted(int y, const ui::Cell* row, int first, int /*l
     }
     allowRewrite_ = true;
     return true;
+}
+
+size_t ScreenWriter::insertLength(int n) const {
+    if (n == 1 && !caps_.ich1.empty()) return caps_.ich1.size();
+    if (ich_.available()) return static_cast<size_t>(paramLength(ich_, n));
+    return caps_.ich1.size() * static_cast<size_t>(n);
+}
+
+size_t ScreenWriter::deleteLength(int n) const {
+    if (n == 1 && !caps_.dch1.empty()) return caps_.dch1.size();
+    if (dch_.available()) return static_cast<size_t>(paramLength(dch_, n));
+    return caps_.dch1.size() * static_cast<size_t>(n);
 }
 
 void ScreenWriter::appendInsert(int n, std::string& out) const {

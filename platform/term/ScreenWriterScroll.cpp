@@ -127,7 +127,13 @@ bool ScreenWriter::findScroll(const ui::ScreenBuffer& frame, Scroll& sc) {
     oldHash_.resize(static_cast<size_t>(h));
     for (int y = 0; y < h; ++y) {
         newHash_[y] = rowHash(frame.row(y), w);
-        oldHash_[y] = stale_[y] ? 0 : rowHash(shownRow(y), w);
+        // An unchanged row hashes as its new contents do.
+        if (stale_[y])
+            oldHash_[y] = 0;
+        else if (std::memcmp(frame.row(y), shownRow(y), sizeof(ui::Cell) * w) == 0)
+            oldHash_[y] = newHash_[y];
+        else
+            oldHash_[y] = rowHash(shownRow(y), w);
     }
     auto changed = [&](int y) { return stale_[y] || newHash_[y] != oldHash_[y]; };
     auto moved = [&](int y, int src) {
