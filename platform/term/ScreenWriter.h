@@ -131,7 +131,10 @@ private:
                  std::string& out);
     void tryShift(int y, const ui::Cell* row, int first, int last, int shift, int pos,
                   const State& st, State& bestState);
-    void emitRowPlain(int y, const ui::Cell* row, int first, int last, State& st, std::string& out);
+    // Writes the changed cells of a row as they are; gives up and returns
+    // false once `out` holds more than `limit` bytes.
+    bool emitRowPlain(int y, const ui::Cell* row, int first, int last, State& st, std::string& out,
+                      size_t limit = static_cast<size_t>(-1));
     int eraseRun(int x, int y, const ui::Cell* row, int last, State& st, std::string& out);
     bool emitRowShifted(int y, const ui::Cell* row, int first, int last, int shift, int pos,
                         State& st, std::string& out);
@@ -193,7 +196,8 @@ private:
     // row the terminal has; inserting or deleting characters ends that.
     bool allowRewrite_ = true;
 
-    std::string scratchA_, scratchB_, scratchBest_, scratchShift_;
+    std::string scratchA_, scratchB_, scratchBest_, scratchShift_, scratchRow_;
+    bool haveShift_ = false; // scratchBest_ holds a shifted trial of the row
     // Scroll detection and its trial against plain writing.
     std::vector<uint64_t> newHash_, oldHash_;
     std::vector<ui::Cell> shownBackup_;

@@ -28,9 +28,11 @@ void ScreenWriter::emitRow(int y, const ui::Cell* row, int first, int last, bool
         emitRowPlain(y, row, first, last, st, out);
         return;
     }
+    // The shifted trials come first, so that the plain writing, which wins
+    // ties, stops as soon as it is longer than the best of them.
     scratchBest_.clear();
+    haveShift_ = false;
     State best = st;
-    emitRowPlain(y, row, first, last, best, scratchBest_);
 
     const int w = width_;
     const ui::Cell* old = &shown_[static_cast<size_t>(y) * width_];
@@ -68,8 +70,17 @@ void ScreenWriter::emitRow(int y, const ui::Cell* row, int first, int last, bool
             }
         }
     }
-    out += scratchBest_;
-    st = best;
+    scratchRow_.clear();
+    State plain = st;
+    const size_t limit = haveShift_ ? scratchBest_.size() : static_cast<size_t>(-1);
+    if (emitRowPlain(y, row, first, last, plain, scratchRow_, limit) &&
+        scratchRow_.size() <= limit) {
+        out += scratchRow_;
+        st = plain;
+    } else {
+        out += scratchBest_;
+        st = best;
+    }
 }
 
 void ScreenWriter::tryShift(int y, const ui::Cell* row, int first, int last, int shift, int pos,
@@ -80,23 +91,25 @@ void ScreenWriter::tryShift(int y, const ui::Cell* row, int first, int last, int
     const bool both = pos < width_ - k;
     size_t bound = shift > 0 ? insertLength(k) + (both ? deleteLength(k) : 0)
                              : deleteLength(k) + (both ? insertLength(k) : 0);
-    if (bound >= scratchBest_.size()) return;
+    if (haveShift_ && bound >= scratchBest_.size()) return;
     scratchShift_.clear();
     State s = st;
     if (!emitRowShifted(y, row, first, last, shift, pos, s, scratchShift_)) return;
-    if (scratchShift_.size() < scratchBest_.size()) {
+    if (!haveShift_ || scratchShift_.size() < scratchBest_.size()) {
+        haveShift_ = true;
         std::swap(scratchShift_, scratchBest_);
         bestState = s;
     }
 }
 
-void ScreenWriter::emitRowPlain(int y, const ui::Cell* row, int first, int last, State& st,
-                                std::string& out) {
+bool ScreenWriter::emitRowPlain(int y, const ui::Cell* row, int first, int last, State& st,
+                                std::string& out, size_t limit) {
     // The common cell - not the last column, cursor already on it - is
     // written inline; the rest goes through moveTo and writeCell.
     const ui::Cell* old = stale_[y] ? nullptr : &shown_[static_cast<size_t>(y) * width_];
     const bool erase = ech_.available();
     for (int x = first; x <= last; ++x) {
+        if (out.size() > limit) return false;
         const ui::Cell& c = row[x];
         if (old != nullptr && old[x] == c) continue;
         if (c.ch == ' ' && erase) {
@@ -119,6 +132,7 @@ void ScreenWriter::emitRowPlain(int y, const ui::Cell* row, int first, int last,
         st.x = x + 1;
         st.y = y;
     }
+    return true;
 }
 
 int ScreenWriter::eraseRun(int x, int y, const ui::Cell* row, int last, State& st,
