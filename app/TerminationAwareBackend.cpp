@@ -29,11 +29,14 @@ bool TerminationAwareBackend::waitEvent(ui::Event& ev, int timeoutMs) {
         }
         const Clock::time_point sliceStart = Clock::now();
         const ui::Point sizeBefore = inner_.screenSize();
+        const uint32_t generationBefore = inner_.screenGeneration();
         if (inner_.waitEvent(ev, slice)) return true;
-        // A new size goes to the caller however late in the slice it came
-        // (and a slow machine makes any slice look used up); otherwise the
-        // screen would wait for the next key to be redrawn.
-        if (inner_.screenSize() != sizeBefore) return false;
+        // A new size or a terminal taken back goes to the caller however
+        // late in the slice it came (and a slow machine makes any slice look
+        // used up); otherwise the screen would wait for the next key to be
+        // redrawn.
+        if (inner_.screenSize() != sizeBefore || inner_.screenGeneration() != generationBefore)
+            return false;
         // Back before the slice was over: a resumed terminal or the end of
         // the input, which the caller has to see.
         if (inner_.exhausted() || elapsedMs(sliceStart) < slice - 2) return false;

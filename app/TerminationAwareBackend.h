@@ -22,6 +22,7 @@ public:
     // Waits in slices; answers false at once when termination was asked.
     bool waitEvent(ui::Event& ev, int timeoutMs) override;
     bool exhausted() const override { return inner_.exhausted(); }
+    uint32_t screenGeneration() const override { return inner_.screenGeneration(); }
     void suspend() override { inner_.suspend(); }
     void resume() override { inner_.resume(); }
 

@@ -135,6 +135,7 @@ void Terminal::querySize() {
 }
 
 void Terminal::sizeChanged() {
+    ++generation_;
     querySize();
     writer_->setScreenSize(size_.x, size_.y);
     TerminalRestore::setLeaveBytes(leaveBytes());

@@ -41,6 +41,7 @@ public:
     static void setTerminationHandler(void (*handler)(int signal));
 
     ui::Point screenSize() const override { return size_; }
+    uint32_t screenGeneration() const override { return generation_; }
     void flush(const ui::ScreenBuffer& frame) override;
     bool waitEvent(ui::Event& ev, int timeoutMs) override;
     void suspend() override;
@@ -74,6 +75,7 @@ private:
     MouseTracker mouse_;
     std::deque<ui::Event> queue_;
     ui::Point size_{80, 24};
+    uint32_t generation_ = 0; // raised at every new size and every resume
     bool suspended_ = false;
     std::string out_;
 };

@@ -29,6 +29,11 @@ public:
     // True when no event will ever arrive again (used by scripted sources).
     virtual bool exhausted() const { return false; }
 
+    // A count that goes up whenever the screen must be drawn again: a new
+    // size, or the terminal taken back after someone else had it. A wait
+    // that ends with a change of it must reach the caller.
+    virtual uint32_t screenGeneration() const { return 0; }
+
     // Gives the terminal back to the user (modes restored, picture left) and
     // takes it again afterwards; resume() must be followed by a full redraw.
     virtual void suspend() {}

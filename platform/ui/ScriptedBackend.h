@@ -40,7 +40,9 @@ public:
     void resize(int width, int height) {
         size_ = Point(width, height);
         resized_ = true;
+        ++generation_;
     }
+    uint32_t screenGeneration() const override { return generation_; }
 
     // The last frame shown.
     const ScreenBuffer& screen() const { return shown_; }
@@ -59,6 +61,7 @@ private:
     ScreenBuffer shown_;
     std::deque<Event> events_;
     bool resized_ = false;
+    uint32_t generation_ = 0;
     int flushes_ = 0;
     int suspends_ = 0;
     int resumes_ = 0;

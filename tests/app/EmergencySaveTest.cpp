@@ -159,4 +159,30 @@ TEST_F(EmergencySaveTest, WaitingBackendPassesOnAResizeHoweverLateInASlice) {
     EXPECT_EQ(backend.screenSize(), (ui::Point{20, 5}));
 }
 
+// An inner backend that is taken back (a resumed terminal) at the very end
+// of its first wait, the size unchanged.
+class LateResumeBackend : public ui::Backend {
+public:
+    ui::Point screenSize() const override { return {80, 25}; }
+    void flush(const ui::ScreenBuffer&) override {}
+    uint32_t screenGeneration() const override { return generation; }
+    bool waitEvent(ui::Event& ev, int timeoutMs) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs < 0 ? 1000 : timeoutMs));
+        ++generation;
+        ev.clear();
+        return false;
+    }
+    uint32_t generation = 0;
+};
+
+TEST_F(EmergencySaveTest, WaitingBackendPassesOnAResumeHoweverLateInASlice) {
+    LateResumeBackend inner;
+    app::TerminationAwareBackend backend(inner);
+    ui::Event ev;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(backend.waitEvent(ev, 2000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_EQ(backend.screenGeneration(), 1u);
+}
+
 } // namespace
