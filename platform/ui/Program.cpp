@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace ui {
 
@@ -47,11 +48,19 @@ void Program::initViews() {
     if (menuBar_) insert(menuBar_);
 }
 
-Group* Program::createDesktop(const Rect&) { return nullptr; }
-View* Program::createStatusLine(const Rect&) { return nullptr; }
-View* Program::createMenuBar(const Rect&) { return nullptr; }
+Group* Program::createDesktop(const Rect&) {
+    return nullptr;
+}
+View* Program::createStatusLine(const Rect&) {
+    return nullptr;
+}
+View* Program::createMenuBar(const Rect&) {
+    return nullptr;
+}
 
-void Program::run() { execute(); }
+void Program::run() {
+    execute();
+}
 
 void Program::getEvent(Event& ev) {
     if (!pending_.empty()) {
@@ -80,7 +89,9 @@ void Program::getEvent(Event& ev) {
     if (ev.what & (evKeyDown | evMouse)) host::biosData().setKeyboardFlags(ev.modifiers);
 }
 
-void Program::putEvent(const Event& ev) { pending_.push_back(ev); }
+void Program::putEvent(const Event& ev) {
+    pending_.push_back(ev);
+}
 
 void Program::handleEvent(Event& ev) {
     if (ev.what == evKeyDown) {
@@ -110,11 +121,14 @@ void Program::handleEvent(Event& ev) {
 
 void Program::draw() {
     for (int y = 0; y < frame_.height(); ++y)
-        for (int x = 0; x < frame_.width(); ++x) frame_.at(x, y) = Cell{};
+        for (int x = 0; x < frame_.width(); ++x)
+            frame_.at(x, y) = Cell{};
     Group::draw();
 }
 
-std::string_view Program::getPalette() const { return applicationPalette(); }
+std::string_view Program::getPalette() const {
+    return applicationPalette();
+}
 
 void Program::idle() {
     if (commandSetChanged) {
@@ -150,7 +164,9 @@ void Program::setScreenSize(int width, int height) {
     redrawAll();
 }
 
-void Program::redrawAll() { drawView(); }
+void Program::redrawAll() {
+    drawView();
+}
 
 View* Program::topView() const {
     View* top = const_cast<Program*>(this);
@@ -166,8 +182,9 @@ View* Program::topView() const {
 void Program::writeToFrame(int y, int x1, int x2, const Cell* cells) {
     if (y < 0 || y >= frame_.height()) return;
     x2 = std::min(x2, frame_.width());
-    Cell* row = frame_.row(y);
-    for (int x = std::max(x1, 0); x < x2; ++x) row[x] = cells[x - x1];
+    int from = std::max(x1, 0);
+    if (from < x2)
+        std::memcpy(frame_.row(y) + from, cells + (from - x1), (x2 - from) * sizeof(Cell));
 }
 
 void Program::updateCursor() {
