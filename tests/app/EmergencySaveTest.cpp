@@ -133,23 +133,33 @@ TEST_F(EmergencySaveTest, WaitingBackendStopsWaitingWhenTerminationIsAsked) {
     EXPECT_EQ(EmergencySave::signalNumber(), SIGHUP);
 }
 
-// An inner backend whose screen changes size at the very end of its first
-// wait, as when a resize signal comes just before the wait would time out.
-class LateResizeBackend : public ui::Backend {
+// An inner backend whose screen changes at the very end of its first wait,
+// as when a resize or a resume comes just before the wait would time out:
+// either its size changes, or (a resumed terminal) only its generation.
+class LateChangeBackend : public ui::Backend {
 public:
+    explicit LateChangeBackend(bool resize) : resize_(resize) {}
     ui::Point screenSize() const override { return size; }
     void flush(const ui::ScreenBuffer&) override {}
+    uint32_t screenGeneration() const override { return generation; }
     bool waitEvent(ui::Event& ev, int timeoutMs) override {
         std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs < 0 ? 1000 : timeoutMs));
-        size = {20, 5};
+        if (resize_)
+            size = {20, 5};
+        else
+            ++generation;
         ev.clear();
         return false;
     }
     ui::Point size{80, 25};
+    uint32_t generation = 0;
+
+private:
+    bool resize_;
 };
 
 TEST_F(EmergencySaveTest, WaitingBackendPassesOnAResizeHoweverLateInASlice) {
-    LateResizeBackend inner;
+    LateChangeBackend inner(true);
     app::TerminationAwareBackend backend(inner);
     ui::Event ev;
     auto start = std::chrono::steady_clock::now();
@@ -159,24 +169,8 @@ TEST_F(EmergencySaveTest, WaitingBackendPassesOnAResizeHoweverLateInASlice) {
     EXPECT_EQ(backend.screenSize(), (ui::Point{20, 5}));
 }
 
-// An inner backend that is taken back (a resumed terminal) at the very end
-// of its first wait, the size unchanged.
-class LateResumeBackend : public ui::Backend {
-public:
-    ui::Point screenSize() const override { return {80, 25}; }
-    void flush(const ui::ScreenBuffer&) override {}
-    uint32_t screenGeneration() const override { return generation; }
-    bool waitEvent(ui::Event& ev, int timeoutMs) override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs < 0 ? 1000 : timeoutMs));
-        ++generation;
-        ev.clear();
-        return false;
-    }
-    uint32_t generation = 0;
-};
-
 TEST_F(EmergencySaveTest, WaitingBackendPassesOnAResumeHoweverLateInASlice) {
-    LateResumeBackend inner;
+    LateChangeBackend inner(false);
     app::TerminationAwareBackend backend(inner);
     ui::Event ev;
     auto start = std::chrono::steady_clock::now();

@@ -53,12 +53,7 @@ protected:
         std::ofstream(dir_ / "f.txt", std::ios::binary) << original;
     }
     void TearDown() override {
-        // A killed tmux server leaves its socket file behind.
-        std::string socket = tmux.tmux({"display-message", "-p", "#{socket_path}"});
-        while (!socket.empty() && socket.back() == '\n')
-            socket.pop_back();
-        tmux.tmux({"kill-server"});
-        if (!socket.empty()) ::unlink(socket.c_str());
+        // The session's server and socket file go with the session itself.
         std::error_code ignored;
         if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
     }
