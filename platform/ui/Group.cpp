@@ -7,16 +7,56 @@
 
 namespace ui {
 
+namespace {
+
+// A copy of a group's children to walk while handlers may insert, remove or
+// reorder views. Small groups are copied onto the stack.
+class ChildSnapshot {
+public:
+    explicit ChildSnapshot(const Group& g) : group_(g), epoch_(View::treeEpoch()) {
+        const std::vector<View*>& c = g.children();
+        size_ = c.size();
+        if (size_ <= inlineCount) {
+            std::copy(c.begin(), c.end(), inline_);
+            data_ = inline_;
+        } else {
+            heap_ = c;
+            data_ = heap_.data();
+        }
+    }
+    View* const* begin() const { return data_; }
+    View* const* end() const { return data_ + size_; }
+    // Whether `v` still belongs to the group. While the tree is unchanged
+    // every view of the copy does, and no search is needed.
+    bool stillChild(const View* v) const {
+        return View::treeEpoch() == epoch_ || group_.indexOf(v) >= 0;
+    }
+
+private:
+    static constexpr size_t inlineCount = 16;
+    const Group& group_;
+    uint32_t epoch_;
+    size_t size_;
+    View* inline_[inlineCount];
+    std::vector<View*> heap_;
+    View* const* data_;
+};
+
+} // namespace
+
 Group::Group(const Rect& bounds) : View(bounds) {
     options |= ofSelectable;
     eventMask = 0xFFFF;
 }
 
-Group::~Group() { destroyChildren(); }
+Group::~Group() {
+    destroyChildren();
+}
 
 void Group::destroyChildren() {
     destroying_ = true;
     current_ = nullptr;
+    treeChanged();
     std::vector<View*> doomed;
     doomed.swap(children_);
     for (View* v : doomed) {
@@ -25,7 +65,9 @@ void Group::destroyChildren() {
     }
 }
 
-void Group::insert(View* p) { insertBefore(p, first()); }
+void Group::insert(View* p) {
+    insertBefore(p, first());
+}
 
 void Group::insertBefore(View* p, View* target) {
     if (!p || p->owner_) return;
@@ -39,6 +81,7 @@ void Group::insertBefore(View* p, View* target) {
     else
         children_.insert(children_.begin() + at, p);
     p->owner_ = this;
+    treeChanged();
     if (state & sfActive) p->setState(sfActive, true);
     if (visible) p->setState(sfVisible, true);
 }
@@ -52,6 +95,7 @@ void Group::remove(View* p) {
     i = indexOf(p);
     if (i >= 0) children_.erase(children_.begin() + i);
     p->owner_ = nullptr;
+    treeChanged();
     if (visible && !destroying_) {
         if (p->options & ofSelectable) resetCurrent();
         drawView();
@@ -65,9 +109,9 @@ View* Group::firstThat(const std::function<bool(View*)>& test) const {
 }
 
 void Group::forEach(const std::function<void(View*)>& action) const {
-    std::vector<View*> copy = children_;
+    ChildSnapshot copy(*this);
     for (View* v : copy)
-        if (indexOf(v) >= 0) action(v);
+        if (copy.stillChild(v)) action(v);
 }
 
 int Group::indexOf(const View* p) const {
@@ -182,15 +226,16 @@ void Group::handleEvent(Event& ev) {
     View::handleEvent(ev);
     if (ev.what == evNothing) return;
     if (ev.what & evFocused) {
-        std::vector<View*> copy = children_;
+        ChildSnapshot copy(*this);
         for (View* v : copy)
-            if (indexOf(v) >= 0) routeTo(v, ev, Phase::PreProcess);
+            if (copy.stillChild(v)) routeTo(v, ev, Phase::PreProcess);
         if (current_) routeTo(current_, ev, Phase::Focused);
         for (View* v : copy)
-            if (indexOf(v) >= 0) routeTo(v, ev, Phase::PostProcess);
+            if (copy.stillChild(v)) routeTo(v, ev, Phase::PostProcess);
     } else if (ev.what & evPositional) {
         Point p = makeLocal(ev.mouse.where);
-        View* target = firstThat([&](View* v) { return v->isVisible() && v->getBounds().contains(p); });
+        View* target =
+            firstThat([&](View* v) { return v->isVisible() && v->getBounds().contains(p); });
         routeTo(target, ev, Phase::Focused);
     } else {
         forEach([&](View* v) { routeTo(v, ev, Phase::Focused); });
@@ -198,9 +243,9 @@ void Group::handleEvent(Event& ev) {
 }
 
 bool Group::validate(uint16_t command) {
-    std::vector<View*> copy = children_;
+    ChildSnapshot copy(*this);
     for (View* v : copy)
-        if (indexOf(v) >= 0 && !v->validate(command)) return false;
+        if (copy.stillChild(v) && !v->validate(command)) return false;
     return true;
 }
 
@@ -236,6 +281,7 @@ uint16_t Group::execView(View* p) {
         // on top of it.
         bool visible = p->state & sfVisible;
         p->state &= ~sfVisible;
+        treeChanged();
         insert(p);
         setCurrent(p, SelectMode::Enter);
         if (visible) p->setState(sfVisible, true);

@@ -45,6 +45,9 @@ public:
     // Focuses the selectable child inserted first.
     void focusFirst();
 
+    Group* asGroup() override { return this; }
+    const Group* asGroup() const override { return this; }
+
     void changeBounds(const Rect& bounds) override;
     void draw() override;
     void setState(uint16_t flag, bool enable) override;

@@ -44,6 +44,7 @@ void Program::initViews() {
     if (desktop_) insert(desktop_);
     statusLine_ = createStatusLine(Rect(r.a.x, std::max<int>(r.b.y - 1, 0), r.b.x, r.b.y));
     if (statusLine_) insert(statusLine_);
+    statusLineKeys_ = dynamic_cast<StatusLine*>(statusLine_);
     menuBar_ = createMenuBar(Rect(r.a.x, r.a.y, r.b.x, std::min<int>(r.a.y + 1, r.b.y)));
     if (menuBar_) insert(menuBar_);
 }
@@ -136,7 +137,7 @@ void Program::idle() {
         message(this, evBroadcast, cmdCommandSetChanged, nullptr);
     }
     // The focus may have moved to a view with another help context.
-    if (auto* s = dynamic_cast<StatusLine*>(statusLine_)) s->update();
+    if (statusLineKeys_) statusLineKeys_->update();
 }
 
 View* Program::validView(View* p) {
@@ -171,7 +172,7 @@ void Program::redrawAll() {
 View* Program::topView() const {
     View* top = const_cast<Program*>(this);
     const View* v = this;
-    while (auto* g = dynamic_cast<const Group*>(v)) {
+    while (const Group* g = v->asGroup()) {
         v = g->current();
         if (!v) break;
         if (v->state & sfModal) top = const_cast<View*>(v);
@@ -187,26 +188,38 @@ void Program::writeToFrame(int y, int x1, int x2, const Cell* cells) {
         std::memcpy(frame_.row(y) + from, cells + (from - x1), (x2 - from) * sizeof(Cell));
 }
 
+// Whether the cursor cell p of the focused view v is covered by no view in
+// front of it on the way up to the top; p becomes frame coordinates.
+static bool cursorUncovered(const View* v, Point& p) {
+    // The cursor shows only where no view in front covers its cell.
+    for (const View* c = v; c->owner(); c = c->owner()) {
+        const Group* g = c->owner();
+        p = p + c->origin();
+        if (!g->getExtent().contains(p)) return false;
+        int idx = g->indexOf(c);
+        for (int i = 0; i < idx; ++i) {
+            const View* f = g->children()[i];
+            if (f->isVisible() && f->getBounds().contains(p)) return false;
+        }
+    }
+    return true;
+}
+
 void Program::updateCursor() {
     frame_.cursorVisible = false;
     View* v = this;
-    while (auto* g = dynamic_cast<Group*>(v)) {
+    while (Group* g = v->asGroup()) {
         if (!g->current()) break;
         v = g->current();
     }
     if (v == this || !(v->state & sfCursorVis) || !(v->state & sfFocused)) return;
     Point p = v->cursor;
     if (!v->getExtent().contains(p)) return;
-    // The cursor shows only where no view in front covers its cell.
-    for (View* c = v; c->owner(); c = c->owner()) {
-        Group* g = c->owner();
-        p = p + c->origin();
-        if (!g->getExtent().contains(p)) return;
-        int idx = g->indexOf(c);
-        for (int i = 0; i < idx; ++i) {
-            View* f = g->children()[i];
-            if (f->isVisible() && f->getBounds().contains(p)) return;
-        }
+    if (v->reachesFrameWhole()) {
+        // Nothing covers any cell of the view.
+        p = p + v->frameOrigin();
+    } else if (!cursorUncovered(v, p)) {
+        return;
     }
     frame_.cursor = p;
     frame_.cursorVisible = true;

@@ -13,6 +13,8 @@
 
 namespace ui {
 
+class StatusLine;
+
 // The application's command set: codes 0 to 255 can be disabled, codes
 // above are always enabled.
 class CommandSet {
@@ -105,6 +107,8 @@ protected:
     Group* desktop_ = nullptr;
     View* menuBar_ = nullptr;
     View* statusLine_ = nullptr;
+    // The status line as one, when it is one: idle() updates it each time.
+    StatusLine* statusLineKeys_ = nullptr;
     std::deque<Event> pending_;
     bool exhausted_ = false;
 };

@@ -31,7 +31,7 @@ uint16_t StatusLine::helpContext() const {
     while (top->owner())
         top = top->owner();
     uint16_t ctx = top->helpCtx;
-    for (const View* v = top; auto* g = dynamic_cast<const Group*>(v);) {
+    for (const View* v = top; const Group* g = v->asGroup();) {
         v = g->current();
         if (!v) break;
         if (v->helpCtx) ctx = v->helpCtx;

@@ -8,11 +8,18 @@
 
 namespace ui {
 
-View::View(const Rect& bounds) { setBounds(bounds); }
+// Starts above the clip epoch of a new view, which therefore computes its
+// clip on first use.
+uint32_t View::treeEpoch_ = 1;
+
+View::View(const Rect& bounds) {
+    setBounds(bounds);
+}
 
 View::~View() = default;
 
 void View::setBounds(const Rect& bounds) {
+    treeChanged();
     origin_ = bounds.a;
     // A view is never given a negative size, whatever its owner does.
     size_ = Point(std::max(0, bounds.width()), std::max(0, bounds.height()));
@@ -20,7 +27,9 @@ void View::setBounds(const Rect& bounds) {
     if (hasLayout_ && getBounds() != layoutGiven_) hasLayout_ = false;
 }
 
-Rect View::layoutBounds() const { return hasLayout_ ? layoutWanted_ : getBounds(); }
+Rect View::layoutBounds() const {
+    return hasLayout_ ? layoutWanted_ : getBounds();
+}
 
 void View::setLayout(const Rect& wanted, const Rect& given) {
     layoutWanted_ = wanted;
@@ -73,12 +82,14 @@ void View::calcBounds(Rect& bounds, Point delta) {
 }
 
 Point View::makeGlobal(Point p) const {
-    for (const View* v = this; v; v = v->owner_) p = p + v->origin_;
+    for (const View* v = this; v; v = v->owner_)
+        p = p + v->origin_;
     return p;
 }
 
 Point View::makeLocal(Point p) const {
-    for (const View* v = this; v; v = v->owner_) p = p - v->origin_;
+    for (const View* v = this; v; v = v->owner_)
+        p = p - v->origin_;
     return p;
 }
 
@@ -91,6 +102,7 @@ void View::setState(uint16_t flag, bool enable) {
         state |= flag;
     else
         state &= ~flag;
+    if (flag & (sfVisible | sfExposed)) treeChanged();
     if (!owner_) return;
     if (flag == sfVisible) {
         if (owner_->isExposed()) setState(sfExposed, enable);
@@ -116,7 +128,9 @@ void View::select() {
     owner_->setCurrent(this, SelectMode::Normal);
 }
 
-void View::makeFirst() { putInFrontOf(owner_ ? owner_->first() : nullptr); }
+void View::makeFirst() {
+    putInFrontOf(owner_ ? owner_->first() : nullptr);
+}
 
 void View::putInFrontOf(View* target) {
     if (!owner_ || target == this) return;
@@ -128,6 +142,7 @@ void View::putInFrontOf(View* target) {
     int to = target ? g->indexOf(target) : static_cast<int>(c.size());
     if (to < 0) to = static_cast<int>(c.size());
     c.insert(c.begin() + to, this);
+    treeChanged();
     if (isVisible()) g->drawView();
 }
 
@@ -149,7 +164,9 @@ void View::drawView() {
     draw();
 }
 
-std::string_view View::getPalette() const { return {}; }
+std::string_view View::getPalette() const {
+    return {};
+}
 
 uint8_t View::mapColor(uint8_t index) const {
     if (index == 0) return 0xCF;
@@ -170,22 +187,63 @@ uint16_t View::getColor(uint16_t pair) const {
     return static_cast<uint16_t>(lo | (hi << 8));
 }
 
+namespace {
+bool overlaps(const Rect& r, const Rect& s) {
+    return r.a.x < s.b.x && s.a.x < r.b.x && r.a.y < s.b.y && s.a.y < r.b.y;
+}
+} // namespace
+
+void View::updateClip() const {
+    clipEpoch_ = treeEpoch_;
+    unclipped_ = false;
+    // The same tests as the owners' writeChild() and writeSpan() make for
+    // each span, made once for the view's whole rectangle: every owner
+    // exposed and holding the rectangle whole, no visible view in front of
+    // it overlapping it, and the program at the top.
+    Rect r = getBounds();
+    const View* v = this;
+    while (const Group* g = v->owner_) {
+        if (!g->isExposed()) return;
+        if (r.a.x < 0 || r.a.y < 0 || r.b.x > g->size_.x || r.b.y > g->size_.y) return;
+        const auto& c = g->children_;
+        size_t i = 0;
+        for (; i < c.size() && c[i] != v; ++i)
+            if (c[i]->isVisible() && overlaps(c[i]->getBounds(), r)) return;
+        if (i == c.size()) return;
+        // The top group's own coordinates are the frame's.
+        if (g->owner_) r.move(g->origin_.x, g->origin_.y);
+        v = g;
+    }
+    if (v != Program::application) return;
+    frameOrigin_ = r.a;
+    unclipped_ = true;
+}
+
 void View::writeBuf(int x, int y, int w, int h, const Cell* cells) {
     if (!isExposed() || !owner_ || w <= 0) return;
+    // An uncovered view writes straight into the frame; any other goes
+    // through its owners, which cut out what lies outside them or behind
+    // the views in front.
+    const bool whole = reachesFrameWhole();
+    int x1 = std::max(x, 0);
+    int x2 = std::min(x + w, static_cast<int>(size_.x));
+    if (x1 >= x2) return;
     for (int row = 0; row < h; ++row) {
         int vy = y + row;
         if (vy < 0 || vy >= size_.y) continue;
-        int x1 = std::max(x, 0);
-        int x2 = std::min(x + w, static_cast<int>(size_.x));
-        if (x1 >= x2) continue;
-        owner_->writeChild(this, vy + origin_.y, x1 + origin_.x, x2 + origin_.x,
-                           cells + static_cast<size_t>(row) * w + (x1 - x));
+        const Cell* from = cells + static_cast<size_t>(row) * w + (x1 - x);
+        if (whole)
+            Program::application->writeToFrame(vy + frameOrigin_.y, x1 + frameOrigin_.x,
+                                               x2 + frameOrigin_.x, from);
+        else
+            owner_->writeChild(this, vy + origin_.y, x1 + origin_.x, x2 + origin_.x, from);
     }
 }
 
 void View::writeLine(int x, int y, int w, int h, const DrawBuffer& b) {
     w = std::min(w, DrawBuffer::maxWidth);
-    for (int row = 0; row < h; ++row) writeBuf(x, y + row, w, 1, b.data());
+    for (int row = 0; row < h; ++row)
+        writeBuf(x, y + row, w, 1, b.data());
 }
 
 void View::writeChar(int x, int y, uint8_t ch, uint8_t colorIndex, int count) {
@@ -234,19 +292,29 @@ bool View::mouseEvent(Event& ev, uint16_t mask) {
     return ev.what != evMouseUp;
 }
 
-bool View::validate(uint16_t) { return true; }
+bool View::validate(uint16_t) {
+    return true;
+}
 
 void View::endModal(uint16_t command) {
     if (owner_) owner_->endModal(command);
 }
 
-uint16_t View::execute() { return cmdCancel; }
+uint16_t View::execute() {
+    return cmdCancel;
+}
 
-bool View::commandEnabled(uint16_t command) { return Program::commands.has(command); }
+bool View::commandEnabled(uint16_t command) {
+    return Program::commands.has(command);
+}
 
-void View::enableCommand(uint16_t command) { setCommandEnabled(command, true); }
+void View::enableCommand(uint16_t command) {
+    setCommandEnabled(command, true);
+}
 
-void View::disableCommand(uint16_t command) { setCommandEnabled(command, false); }
+void View::disableCommand(uint16_t command) {
+    setCommandEnabled(command, false);
+}
 
 void View::setCommandEnabled(uint16_t command, bool enable) {
     if (command > 255 || Program::commands.has(command) == enable) return;

@@ -21,7 +21,7 @@ class Program;
 enum : uint16_t {
     sfVisible = 0x0001,
     sfCursorVis = 0x0002,
-    sfCursorIns = 0x0004,  // block cursor instead of the underline
+    sfCursorIns = 0x0004, // block cursor instead of the underline
     sfActive = 0x0010,
     sfSelected = 0x0020,
     sfFocused = 0x0040,
@@ -34,8 +34,8 @@ enum : uint16_t {
 // Options.
 enum : uint16_t {
     ofSelectable = 0x0001,
-    ofTopSelect = 0x0002,   // selecting the view also brings it to the front
-    ofFirstClick = 0x0004,  // the click that selects the view is also handled by it
+    ofTopSelect = 0x0002,  // selecting the view also brings it to the front
+    ofFirstClick = 0x0004, // the click that selects the view is also handled by it
     ofFramed = 0x0008,
     ofPreProcess = 0x0010,  // sees focused events before the focused view
     ofPostProcess = 0x0020, // sees focused events after the focused view
@@ -87,6 +87,10 @@ public:
     // has been placed in any other way since. A view squeezed by a tiny
     // owner thus gets its old place back when the owner grows again.
     Rect layoutBounds() const;
+    // The view as a group, or nullptr: lets the focus chain be walked
+    // without a type query per level.
+    virtual Group* asGroup() { return nullptr; }
+    virtual const Group* asGroup() const { return nullptr; }
     // Converts between screen and view coordinates.
     Point makeGlobal(Point p) const;
     Point makeLocal(Point p) const;
@@ -143,6 +147,23 @@ public:
     void writeChar(int x, int y, uint8_t ch, uint8_t colorIndex, int count);
     void writeStr(int x, int y, std::string_view s, uint8_t colorIndex);
 
+    // Counts the changes that can alter what covers a view: bounds,
+    // visibility and exposure of any view, and insertions, removals and
+    // reordering of children. Anything that changes these without going
+    // through setBounds(), setState(), insert(), remove() or putInFrontOf()
+    // must call treeChanged().
+    static void treeChanged() { ++treeEpoch_; }
+    static uint32_t treeEpoch() { return treeEpoch_; }
+    // True when the whole view reaches the program's frame with nothing in
+    // front of it and nothing cut off by its owners; `frameOrigin()` is then
+    // its top-left cell in the frame. The answer is remembered until the
+    // tree changes.
+    bool reachesFrameWhole() const {
+        if (clipEpoch_ != treeEpoch_) updateClip();
+        return unclipped_;
+    }
+    Point frameOrigin() const { return frameOrigin_; }
+
     // --- events ---------------------------------------------------------
     // The view's dispatch point. The default selects a selectable view that
     // is clicked while not selected.
@@ -193,6 +214,14 @@ protected:
     void setLayout(const Rect& wanted, const Rect& given);
 
 private:
+    // Works out reachesFrameWhole() afresh.
+    void updateClip() const;
+
+    static uint32_t treeEpoch_;
+    // The tree epoch that unclipped_ and frameOrigin_ were computed at.
+    mutable uint32_t clipEpoch_ = 0;
+    mutable bool unclipped_ = false;
+    mutable Point frameOrigin_;
     Rect layoutWanted_;
     Rect layoutGiven_;
     bool hasLayout_ = false;

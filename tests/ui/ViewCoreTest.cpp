@@ -20,7 +20,9 @@ namespace {
 class FillView : public View {
 public:
     FillView(const Rect& r, char c) : View(r), ch(c) { eventMask |= evBroadcast; }
-    void draw() override { writeChar(0, 0, ch, 1, width()), writeLine(0, 0, width(), height(), line()); }
+    void draw() override {
+        writeChar(0, 0, ch, 1, width()), writeLine(0, 0, width(), height(), line());
+    }
     DrawBuffer line() {
         DrawBuffer b;
         b.moveChar(0, ch, mapColor(1), width());
@@ -91,7 +93,7 @@ TEST_F(Fixture, FrontViewsClipTheOnesBehindAndHidingUncovers) {
     EXPECT_EQ(screen.row(4).substr(0, 10), "          ");
 
     b->show();
-    b->putInFrontOf(nullptr);  // to the back
+    b->putInFrontOf(nullptr); // to the back
     show();
     EXPECT_EQ(screen.row(1).substr(0, 10), "aaaaaaaaaa");
     EXPECT_EQ(screen.row(3).substr(0, 10), "   bbbbb  ");
@@ -100,9 +102,9 @@ TEST_F(Fixture, FrontViewsClipTheOnesBehindAndHidingUncovers) {
 TEST_F(Fixture, NestedGroupsClipToTheirBoundsAndWritesOutsideAreDropped) {
     auto* g = new Group(Rect(2, 1, 8, 4));
     program.insert(g);
-    auto* inner = new FillView(Rect(-3, -1, 30, 30), 'x');  // larger than its owner
+    auto* inner = new FillView(Rect(-3, -1, 30, 30), 'x'); // larger than its owner
     g->insert(inner);
-    inner->writeChar(-5, 0, 'y', 1, 100);  // far outside on both sides
+    inner->writeChar(-5, 0, 'y', 1, 100); // far outside on both sides
     show();
     EXPECT_EQ(screen.row(0), std::string(20, ' '));
     EXPECT_EQ(screen.row(1), "  xxxxxx            ");
@@ -110,9 +112,39 @@ TEST_F(Fixture, NestedGroupsClipToTheirBoundsAndWritesOutsideAreDropped) {
     EXPECT_EQ(screen.row(4), std::string(20, ' '));
 }
 
+// A view that nothing covers writes straight into the frame; each of these
+// changes made after such a write must take effect on the next one.
+TEST_F(Fixture, UncoveredWritesFollowMovesReorderingAndHiding) {
+    auto* g = new Group(Rect(0, 0, 10, 3));
+    program.insert(g);
+    add(*g, Rect(0, 0, 10, 3), '.');
+    FillView* inner = add(*g, Rect(1, 1, 9, 2), 'x');
+    FillView* front = add(program, Rect(12, 0, 16, 3), 'f');
+    auto redraw = [&](char c) {
+        inner->ch = c;
+        inner->drawView();
+        show();
+        return screen.row(1).substr(0, 16);
+    };
+    EXPECT_EQ(redraw('x'), ".xxxxxxxx.  ffff");
+
+    front->locate(Rect(4, 0, 8, 3)); // a sibling of the owner moves over it
+    EXPECT_EQ(redraw('y'), ".yyyffffy.      ");
+    front->putInFrontOf(nullptr); // and goes behind the owner
+    EXPECT_EQ(redraw('z'), ".zzzzzzzz.      ");
+    g->locate(Rect(6, 0, 16, 3)); // the owner moves
+    EXPECT_EQ(redraw('w'), "    ff.wwwwwwww.");
+    g->hide();
+    EXPECT_EQ(redraw('v'), "    ffff        ");
+    g->show();
+    EXPECT_EQ(redraw('u'), "    ff.uuuuuuuu.");
+    inner->locate(Rect(-1, 1, 4, 2)); // partly outside its owner
+    EXPECT_EQ(redraw('t'), "    fftttt......");
+}
+
 TEST_F(Fixture, PalettesResolveThroughTheOwnerChain) {
     auto* g = new PaletteGroup(Rect(0, 0, 10, 3));
-    g->pal = std::string("\x03\x01", 2);  // group colour 1 -> app 3, 2 -> app 1
+    g->pal = std::string("\x03\x01", 2); // group colour 1 -> app 3, 2 -> app 1
     program.insert(g);
     auto* v = new FillView(Rect(0, 0, 5, 1), 'p');
     g->insert(v);
@@ -120,7 +152,7 @@ TEST_F(Fixture, PalettesResolveThroughTheOwnerChain) {
     EXPECT_EQ(v->mapColor(1), static_cast<uint8_t>(app[2]));
     EXPECT_EQ(v->getColor(0x0201), static_cast<uint16_t>(static_cast<uint8_t>(app[2]) |
                                                          static_cast<uint8_t>(app[0]) << 8));
-    EXPECT_EQ(v->mapColor(9), 0xCF);  // beyond the group's palette: the error colour
+    EXPECT_EQ(v->mapColor(9), 0xCF); // beyond the group's palette: the error colour
     show();
     EXPECT_EQ(screen.attrAt(0, 0), static_cast<uint8_t>(app[2]));
 }
@@ -143,7 +175,7 @@ TEST_F(Fixture, FocusedEventsPassPreProcessFocusedAndPostProcessViews) {
     EXPECT_EQ(log, (std::vector<std::string>{"p:key", "f:key", "o:key"}));
 
     log.clear();
-    pre->consumeKeys = true;  // a view that takes the key stops it
+    pre->consumeKeys = true; // a view that takes the key stops it
     ev = Event::key('x');
     program.handleEvent(ev);
     EXPECT_EQ(log, (std::vector<std::string>{"p:key"}));
@@ -157,7 +189,7 @@ TEST_F(Fixture, MouseGoesToTheFrontmostViewUnderThePointerBroadcastsToAll) {
     program.handleEvent(ev);
     ev = Event::mouseEvent(evMouseDown, Point(1, 1));
     program.handleEvent(ev);
-    ev = Event::mouseEvent(evMouseDown, Point(15, 5));  // nobody there
+    ev = Event::mouseEvent(evMouseDown, Point(15, 5)); // nobody there
     program.handleEvent(ev);
     ev = Event::broadcast(77);
     program.handleEvent(ev);
@@ -168,7 +200,8 @@ TEST_F(Fixture, ClickSelectsASelectableViewAndTabOrderFollowsInsertion) {
     FillView* one = add(program, Rect(0, 0, 2, 1), '1');
     FillView* two = add(program, Rect(2, 0, 4, 1), '2');
     FillView* three = add(program, Rect(4, 0, 6, 1), '3');
-    for (FillView* v : {one, two, three}) v->options |= ofSelectable;
+    for (FillView* v : {one, two, three})
+        v->options |= ofSelectable;
     program.focusFirst();
     EXPECT_EQ(program.current(), one);
     EXPECT_TRUE(one->getState(sfSelected | sfFocused));
@@ -176,7 +209,7 @@ TEST_F(Fixture, ClickSelectsASelectableViewAndTabOrderFollowsInsertion) {
     EXPECT_EQ(program.current(), two);
     program.selectNext(false);
     program.selectNext(false);
-    EXPECT_EQ(program.current(), one);  // wraps around
+    EXPECT_EQ(program.current(), one); // wraps around
     program.selectNext(true);
     EXPECT_EQ(program.current(), three);
 
@@ -184,7 +217,7 @@ TEST_F(Fixture, ClickSelectsASelectableViewAndTabOrderFollowsInsertion) {
     program.handleEvent(ev);
     EXPECT_EQ(program.current(), two);
     EXPECT_FALSE(three->getState(sfFocused));
-    EXPECT_EQ(ev.what, evNothing);  // the selecting click is consumed
+    EXPECT_EQ(ev.what, evNothing); // the selecting click is consumed
     EXPECT_TRUE(log.empty());
 }
 
@@ -192,13 +225,13 @@ TEST_F(Fixture, CommandSetDisablesOnlyLowCodesAndAnnouncesChanges) {
     add(program, Rect(0, 0, 1, 1), 'a');
     EXPECT_TRUE(View::commandEnabled(cmdClose));
     View::disableCommand(cmdClose);
-    View::disableCommand(cmdPrint);  // above 255: always enabled
+    View::disableCommand(cmdPrint); // above 255: always enabled
     EXPECT_FALSE(View::commandEnabled(cmdClose));
     EXPECT_TRUE(View::commandEnabled(cmdPrint));
     program.idle();
     EXPECT_EQ(log, (std::vector<std::string>{"a:bc" + std::to_string(cmdCommandSetChanged)}));
     log.clear();
-    program.idle();  // nothing changed since
+    program.idle(); // nothing changed since
     EXPECT_TRUE(log.empty());
 }
 
@@ -213,8 +246,8 @@ TEST_F(Fixture, ModalViewRunsUntilItEndsAndAnExhaustedScriptCancels) {
     screen.pushCommand(cmdOk);
     EXPECT_EQ(program.execView(dlg), cmdOk);
     EXPECT_EQ(log, (std::vector<std::string>{"d:key"}));
-    EXPECT_EQ(dlg->owner(), nullptr);  // taken out again afterwards
-    EXPECT_EQ(program.execView(dlg), cmdCancel);  // no input left
+    EXPECT_EQ(dlg->owner(), nullptr);            // taken out again afterwards
+    EXPECT_EQ(program.execView(dlg), cmdCancel); // no input left
     delete dlg;
 }
 
@@ -232,7 +265,7 @@ TEST_F(Fixture, ScreenResizeMakesTopViewsFollowTheirGrowModes) {
     show();
     EXPECT_EQ(screen.row(9), std::string(30, 's'));
 
-    program.setScreenSize(1, 1);  // tiny screens shrink views to nothing, never below
+    program.setScreenSize(1, 1); // tiny screens shrink views to nothing, never below
     EXPECT_GE(desk->width(), 0);
     EXPECT_GE(desk->height(), 0);
     show();
@@ -253,7 +286,7 @@ TEST_F(Fixture, CursorShowsOnlyForTheFocusedViewWhereNothingCoversIt) {
     show();
     EXPECT_EQ(screen.screen().cursorShape, CursorShape::Block);
 
-    FillView* cover = add(program, Rect(3, 0, 6, 2), 'c');  // not selectable
+    FillView* cover = add(program, Rect(3, 0, 6, 2), 'c'); // not selectable
     (void)cover;
     show();
     EXPECT_FALSE(screen.screen().cursorVisible);
@@ -263,7 +296,7 @@ TEST(Keys, AltLetterCodesRoundTrip) {
     EXPECT_EQ(altLetterCode('x'), kbAltX);
     EXPECT_EQ(altLetterCode('F'), kbAltF);
     EXPECT_EQ(altCodeLetter(kbAltE), 'E');
-    EXPECT_EQ(altCodeLetter(0x2D78), 0);  // a typed x is not Alt-X
+    EXPECT_EQ(altCodeLetter(0x2D78), 0); // a typed x is not Alt-X
     EXPECT_EQ(keyCodeOfChar('a'), 0x1E61);
     EXPECT_EQ(keyCodeOfChar('A'), 0x1E41);
     EXPECT_EQ(keyCodeOfChar(' '), 0x3920);
