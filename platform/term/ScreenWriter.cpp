@@ -3,6 +3,7 @@
 #include "platform/term/Cp437.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 namespace term {
@@ -16,15 +17,17 @@ constexpr int8_t ansiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr int unreachable = 1 << 20;
 
 int digits(int n) {
-    int d = 1;
-    while (n >= 10) {
-        n /= 10;
+    if (n < 10) return 1;
+    if (n < 100) return 2;
+    if (n < 1000) return 3;
+    int d = 4;
+    for (n /= 10000; n > 0; n /= 10)
         ++d;
-    }
     return d;
 }
 
-void appendNumber(int n, std::string& out) {
+// Writes the decimal digits of `n` (at least 0) at `at`; returns the end.
+char* putNumber(int n, char* at) {
     char buf[12];
     int len = 0;
     do {
@@ -32,7 +35,8 @@ void appendNumber(int n, std::string& out) {
         n /= 10;
     } while (n > 0);
     while (len > 0)
-        out.push_back(buf[--len]);
+        *at++ = buf[--len];
+    return at;
 }
 
 } // namespace
@@ -125,7 +129,40 @@ void ScreenWriter::setScreenSize(int width, int height) {
     height_ = std::max(0, height);
     shown_.assign(static_cast<size_t>(width_) * height_, ui::Cell{});
     stale_.assign(static_cast<size_t>(height_), 1);
+    shownHash_.assign(static_cast<size_t>(height_), 0);
+    hashKnown_.assign(static_cast<size_t>(height_), 0);
+    buildMotionCosts();
     invalidate();
+}
+
+void ScreenWriter::buildMotionCosts() {
+    const int n = std::max(width_, height_) + 1;
+    // Steps are used up to eight cells; the parameterised form wins only
+    // where it is shorter, as steps win a tie.
+    auto steps = [&](std::vector<StepCost>& table, const std::string& step, const ParamCap& param) {
+        table.assign(static_cast<size_t>(n), StepCost{unreachable, false});
+        for (int i = 1; i < n; ++i) {
+            StepCost& c = table[i];
+            if (!step.empty() && i <= 8) c.cost = i * static_cast<int>(step.size());
+            if (param.available()) {
+                int p = paramLength(param, i);
+                if (p < c.cost) c = StepCost{p, true};
+            }
+        }
+    };
+    steps(downCost_, caps_.cud1, cud_);
+    steps(upCost_, caps_.cuu1, cuu_);
+    steps(rightCost_, caps_.cuf1, cuf_);
+    steps(leftCost_, caps_.cub1, cub_);
+    auto absolute = [&](std::vector<int>& table, const ParamCap& cap, int size) {
+        table.assign(static_cast<size_t>(size), unreachable);
+        if (cap.available())
+            for (int i = 0; i < size; ++i)
+                table[i] = paramLength(cap, i);
+    };
+    absolute(vpaCost_, vpa_, height_);
+    absolute(hpaCost_, hpa_, width_);
+    cupCost_.assign(cup_.ansi ? 0 : static_cast<size_t>(width_) * height_, -1);
 }
 
 void ScreenWriter::invalidate() {
@@ -170,13 +207,17 @@ void ScreenWriter::flush(const ui::ScreenBuffer& frame, std::string& out) {
         cursorVisible_ = 0;
     }
 
-    std::vector<int> rows;
+    std::vector<int>& rows = rows_;
     changedRows(frame, rows);
+    framesHashed_ = false;
     if (!paintWithScroll(frame, rows, wantCursor, out)) paint(frame, rows, wantCursor, state_, out);
 
     for (int y : rows) {
         std::memcpy(&shown_[static_cast<size_t>(y) * width_], frame.row(y), sizeof(ui::Cell) * w);
         if (w == width_) stale_[y] = 0;
+        // The row's hash, where scroll detection measured the frame's row.
+        hashKnown_[y] = framesHashed_ && w == width_;
+        if (hashKnown_[y]) shownHash_[y] = newHash_[y];
     }
 
     if (wantCursor) {
@@ -206,37 +247,42 @@ void ScreenWriter::changedRows(const ui::ScreenBuffer& frame, std::vector<int>& 
             rows.push_back(y);
 }
 
-void ScreenWriter::paint(const ui::ScreenBuffer& frame, std::vector<int>& rows, bool wantCursor,
-                         State& st, std::string& out) {
+bool ScreenWriter::paint(const ui::ScreenBuffer& frame, std::vector<int>& rows, bool wantCursor,
+                         State& st, std::string& out, size_t limit) {
     if (rows.size() >= 2 && rows.size() <= 8) {
         // Try both orders: which one needs fewer attribute changes and
         // motions depends on where the cursor and the attribute are now.
+        // An order that gives up beyond the limit counts as the longer.
         scratchA_.clear();
         State a = st;
-        emitRows(frame, rows, a, scratchA_);
-        if (wantCursor) emitCursorMotion(frame, a, scratchA_);
+        bool aDone = emitRows(frame, rows, a, scratchA_, limit);
+        if (aDone && wantCursor) emitCursorMotion(frame, a, scratchA_);
         std::reverse(rows.begin(), rows.end());
         scratchB_.clear();
         State b = st;
-        emitRows(frame, rows, b, scratchB_);
-        if (wantCursor) emitCursorMotion(frame, b, scratchB_);
-        if (scratchB_.size() < scratchA_.size()) {
+        bool bDone = emitRows(frame, rows, b, scratchB_, limit);
+        if (bDone && wantCursor) emitCursorMotion(frame, b, scratchB_);
+        if (!aDone && !bDone) return false;
+        if (bDone && (!aDone || scratchB_.size() < scratchA_.size())) {
             out += scratchB_;
             st = b;
         } else {
             out += scratchA_;
             st = a;
         }
-    } else {
-        emitRows(frame, rows, st, out);
-        if (wantCursor) emitCursorMotion(frame, st, out);
+        return true;
     }
+    if (!emitRows(frame, rows, st, out, limit)) return false;
+    if (wantCursor) emitCursorMotion(frame, st, out);
+    return true;
 }
 
-void ScreenWriter::emitRows(const ui::ScreenBuffer& frame, const std::vector<int>& rows, State& st,
-                            std::string& out) {
+bool ScreenWriter::emitRows(const ui::ScreenBuffer& frame, const std::vector<int>& rows, State& st,
+                            std::string& out, size_t limit) {
     const int w = std::min(width_, frame.width());
+    const size_t start = out.size();
     for (int y : rows) {
+        if (out.size() - start > limit) return false;
         const ui::Cell* row = frame.row(y);
         int first = 0;
         int last = w - 1;
@@ -250,6 +296,7 @@ void ScreenWriter::emitRows(const ui::ScreenBuffer& frame, const std::vector<int
         }
         emitRow(y, row, first, last, w == width_, st, out);
     }
+    return true;
 }
 
 void ScreenWriter::emitCursorMotion(const ui::ScreenBuffer& frame, State& st, std::string& out) {
@@ -465,27 +512,12 @@ ScreenWriter::Motion ScreenWriter::planMotion(int x, int y, const ui::Cell* row,
 int ScreenWriter::verticalCost(int from, int to, Motion::Vertical& how) const {
     how = Motion::vNone;
     if (from == to) return 0;
-    int n = std::abs(to - from);
-    const std::string& step = to > from ? caps_.cud1 : caps_.cuu1;
-    const ParamCap& param = to > from ? cud_ : cuu_;
-    int best = unreachable;
-    if (!step.empty() && n <= 8) {
-        best = n * static_cast<int>(step.size());
-        how = Motion::vSteps;
-    }
-    if (param.available()) {
-        int c = paramLength(param, n);
-        if (c < best) {
-            best = c;
-            how = Motion::vParam;
-        }
-    }
-    if (vpa_.available()) {
-        int c = paramLength(vpa_, to);
-        if (c < best) {
-            best = c;
-            how = Motion::vAbsolute;
-        }
+    const StepCost& rel = to > from ? downCost_[to - from] : upCost_[from - to];
+    int best = rel.cost;
+    if (best < unreachable) how = rel.param ? Motion::vParam : Motion::vSteps;
+    if (vpaCost_[to] < best) {
+        best = vpaCost_[to];
+        how = Motion::vAbsolute;
     }
     return best;
 }
@@ -494,27 +526,12 @@ int ScreenWriter::horizontalCost(int from, int to, int y, const ui::Cell* row, c
                                  Motion::Horizontal& how) const {
     how = Motion::hNone;
     if (from == to) return 0;
-    int n = std::abs(to - from);
-    const std::string& step = to > from ? caps_.cuf1 : caps_.cub1;
-    const ParamCap& param = to > from ? cuf_ : cub_;
-    int best = unreachable;
-    if (!step.empty() && n <= 8) {
-        best = n * static_cast<int>(step.size());
-        how = Motion::hSteps;
-    }
-    if (param.available()) {
-        int c = paramLength(param, n);
-        if (c < best) {
-            best = c;
-            how = Motion::hParam;
-        }
-    }
-    if (hpa_.available()) {
-        int c = paramLength(hpa_, to);
-        if (c < best) {
-            best = c;
-            how = Motion::hAbsolute;
-        }
+    const StepCost& rel = to > from ? rightCost_[to - from] : leftCost_[from - to];
+    int best = rel.cost;
+    if (best < unreachable) how = rel.param ? Motion::hParam : Motion::hSteps;
+    if (hpaCost_[to] < best) {
+        best = hpaCost_[to];
+        how = Motion::hAbsolute;
     }
     if (to > from && row != nullptr && allowRewrite_) {
         int c = rewriteCost(from, to, y, row, st, best);
@@ -528,13 +545,16 @@ int ScreenWriter::horizontalCost(int from, int to, int y, const ui::Cell* row, c
 
 int ScreenWriter::rewriteCost(int from, int to, int y, const ui::Cell* row, const State& st,
                               int limit) const {
-    if (st.attr < 0 || !allowRewrite_) return unreachable;
+    assert(from < to);
+    if (st.attr < 0 || !allowRewrite_ || stale_[y]) return unreachable;
+    const ui::Cell* old = &shown_[static_cast<size_t>(y) * width_];
     const Pen& pen = pens_[st.attr];
     int cost = 0;
     for (int i = from; i < to; ++i) {
         const ui::Cell& c = row[i];
         const Glyph& g = glyphs_[c.ch];
-        if (!cellKnown(i, y, c) || !(pens_[c.attr] == pen) || g.alternate != st.alternate)
+        if (!(old[i] == c) || (c.attr != st.attr && !(pens_[c.attr] == pen)) ||
+            g.alternate != st.alternate)
             return unreachable;
         cost += g.length;
         if (cost >= limit) return unreachable;
@@ -554,13 +574,19 @@ void ScreenWriter::appendParam(const ParamCap& cap, int n, std::string& out) con
         return;
     }
     int value = cap.oneBased ? n + 1 : n;
-    out += "\033[";
-    if (value != 1) appendNumber(value, out);
-    out += cap.final;
+    char buf[16] = {'\033', '['};
+    char* end = buf + 2;
+    if (value != 1) end = putNumber(value, end);
+    *end++ = cap.final;
+    out.append(buf, static_cast<size_t>(end - buf));
 }
 
 int ScreenWriter::cupLength(int x, int y) const {
-    if (!cup_.ansi) return static_cast<int>(TermCaps::expand(cup_.raw, y, x).size());
+    if (!cup_.ansi) {
+        int& known = cupCost_[static_cast<size_t>(y) * width_ + x];
+        if (known < 0) known = static_cast<int>(TermCaps::expand(cup_.raw, y, x).size());
+        return known;
+    }
     if (x == 0) return y == 0 ? 3 : 3 + digits(y + 1);
     return 4 + digits(y + 1) + digits(x + 1);
 }
@@ -570,15 +596,17 @@ void ScreenWriter::appendCup(int x, int y, std::string& out) const {
         out += TermCaps::expand(cup_.raw, y, x);
         return;
     }
-    out += "\033[";
+    char buf[32] = {'\033', '['};
+    char* end = buf + 2;
     if (x == 0) {
-        if (y != 0) appendNumber(y + 1, out);
+        if (y != 0) end = putNumber(y + 1, end);
     } else {
-        appendNumber(y + 1, out);
-        out += ';';
-        appendNumber(x + 1, out);
+        end = putNumber(y + 1, end);
+        *end++ = ';';
+        end = putNumber(x + 1, end);
     }
-    out += 'H';
+    *end++ = 'H';
+    out.append(buf, static_cast<size_t>(end - buf));
 }
 
 void ScreenWriter::appendRepeated(const std::string& s, int n, std::string& out) const {

@@ -100,14 +100,17 @@ private:
     // Frame-independent setup.
     void buildGlyphs();
     void buildPens();
+    // The costs of the relative and absolute motions for the screen size.
+    void buildMotionCosts();
     static ParamCap makeParamCap(const std::string& raw, const char* ansiForm, char final,
                                  bool oneBased);
 
     // The rows of `frame` that differ from what the terminal shows.
     void changedRows(const ui::ScreenBuffer& frame, std::vector<int>& rows) const;
     // Writes `rows` of `frame` and the cursor motion, in the cheaper order.
-    void paint(const ui::ScreenBuffer& frame, std::vector<int>& rows, bool wantCursor, State& st,
-               std::string& out);
+    // Gives up and returns false once that is more than `limit` bytes.
+    bool paint(const ui::ScreenBuffer& frame, std::vector<int>& rows, bool wantCursor, State& st,
+               std::string& out, size_t limit = static_cast<size_t>(-1));
 
     // Scrolling (ScreenWriterScroll.cpp).
     void setupScrolling();
@@ -116,16 +119,19 @@ private:
     // when it painted nothing.
     bool paintWithScroll(const ui::ScreenBuffer& frame, std::vector<int>& rows, bool wantCursor,
                          std::string& out);
-    bool findScroll(const ui::ScreenBuffer& frame, Scroll& sc);
+    bool findScroll(const ui::ScreenBuffer& frame, const std::vector<int>& rows, Scroll& sc);
+    // The hash of a row of `shown_`, measured once after each change.
+    uint64_t shownHash(int y);
     // Sends the scroll and moves `shown_` and `stale_` along with it.
     void emitScroll(const ui::ScreenBuffer& frame, const Scroll& sc, State& st, std::string& out);
     void appendScrollOp(const Scroll& sc, std::string& out) const;
     void appendLines(const std::string& one, const ParamCap& many, int n, std::string& out) const;
     int blankAttrFor(const ui::ScreenBuffer& frame, int from, int to) const;
 
-    // Emitting parts; each keeps `st` up to date.
-    void emitRows(const ui::ScreenBuffer& frame, const std::vector<int>& rows, State& st,
-                  std::string& out);
+    // Emitting parts; each keeps `st` up to date. emitRows gives up and
+    // returns false once it wrote more than `limit` bytes.
+    bool emitRows(const ui::ScreenBuffer& frame, const std::vector<int>& rows, State& st,
+                  std::string& out, size_t limit = static_cast<size_t>(-1));
     void emitCursorMotion(const ui::ScreenBuffer& frame, State& st, std::string& out);
     void emitRow(int y, const ui::Cell* row, int first, int last, bool fullWidth, State& st,
                  std::string& out);
@@ -135,6 +141,10 @@ private:
     // false once `out` holds more than `limit` bytes.
     bool emitRowPlain(int y, const ui::Cell* row, int first, int last, State& st, std::string& out,
                       size_t limit = static_cast<size_t>(-1));
+    // The fewest bytes plain writing of the changed cells of a known row
+    // can take.
+    size_t plainLowerBound(int y, const ui::Cell* row, const ui::Cell* old, int first,
+                           int last) const;
     int eraseRun(int x, int y, const ui::Cell* row, int last, State& st, std::string& out);
     bool emitRowShifted(int y, const ui::Cell* row, int first, int last, int shift, int pos,
                         State& st, std::string& out);
@@ -168,6 +178,18 @@ private:
     Charset charset_;
 
     ParamCap cup_, hpa_, vpa_, cuf_, cub_, cuu_, cud_, ich_, dch_;
+    // The cheaper of steps and the parameterised form for a motion by n
+    // cells (index n), and the absolute motion to a column or row; built for
+    // the screen size, so that choosing a motion does not measure strings.
+    struct StepCost {
+        int cost;
+        bool param; // the parameterised form
+    };
+    std::vector<StepCost> downCost_, upCost_, rightCost_, leftCost_;
+    std::vector<int> vpaCost_, hpaCost_;
+    // cup lengths where cup is not the ANSI form, measured when first
+    // needed; -1: not yet.
+    mutable std::vector<int> cupCost_;
     ParamCap indn_, rin_, il_, dl_, ech_;
     bool canScrollUp_ = false; // rows can be moved up inside a band
     bool canScrollDown_ = false;
@@ -198,10 +220,17 @@ private:
 
     std::string scratchA_, scratchB_, scratchBest_, scratchShift_, scratchRow_;
     bool haveShift_ = false; // scratchBest_ holds a shifted trial of the row
-    // Scroll detection and its trial against plain writing.
-    std::vector<uint64_t> newHash_, oldHash_;
+    std::vector<int> rows_;  // the frame's changed rows
+    // Scroll detection and its trial against plain writing. The hashes of
+    // the shown rows follow `shown_` (hashKnown_: shownHash_ is up to date);
+    // newHash_ holds the frame's rows where framesHashed_.
+    std::vector<uint64_t> shownHash_, newHash_, oldHash_;
+    std::vector<uint8_t> hashKnown_, changed_;
+    bool framesHashed_ = false;
+    std::vector<int> shiftMatches_; // per shift: changed rows it brings back
     std::vector<ui::Cell> shownBackup_;
-    std::vector<uint8_t> staleBackup_;
+    std::vector<uint8_t> staleBackup_, hashKnownBackup_;
+    std::vector<uint64_t> shownHashBackup_;
     std::vector<int> rowsAfterScroll_;
     std::string scratchPlain_, scratchScroll_;
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace term {
 
@@ -70,6 +71,14 @@ void ScreenWriter::emitRow(int y, const ui::Cell* row, int first, int last, bool
             }
         }
     }
+    // Every changed cell but a blank (which may be erased) costs plain
+    // writing at least a byte; where that alone is longer than the best
+    // shifted trial, plain writing cannot win and is not built.
+    if (haveShift_ && plainLowerBound(y, row, old, first, last) > scratchBest_.size()) {
+        out += scratchBest_;
+        st = best;
+        return;
+    }
     scratchRow_.clear();
     State plain = st;
     const size_t limit = haveShift_ ? scratchBest_.size() : static_cast<size_t>(-1);
@@ -81,6 +90,16 @@ void ScreenWriter::emitRow(int y, const ui::Cell* row, int first, int last, bool
         out += scratchBest_;
         st = best;
     }
+}
+
+size_t ScreenWriter::plainLowerBound(int y, const ui::Cell* row, const ui::Cell* old, int first,
+                                     int last) const {
+    // The bottom-right cell may be left out where it cannot be written.
+    if (y == height_ - 1 && last == width_ - 1) --last;
+    size_t n = 0;
+    for (int x = first; x <= last; ++x)
+        n += static_cast<size_t>(!(row[x] == old[x]) & (row[x].ch != ' '));
+    return n;
 }
 
 void ScreenWriter::tryShift(int y, const ui::Cell* row, int first, int last, int shift, int pos,
@@ -104,34 +123,57 @@ void ScreenWriter::tryShift(int y, const ui::Cell* row, int first, int last, int
 
 bool ScreenWriter::emitRowPlain(int y, const ui::Cell* row, int first, int last, State& st,
                                 std::string& out, size_t limit) {
-    // The common cell - not the last column, cursor already on it - is
-    // written inline; the rest goes through moveTo and writeCell.
+    // The common cell - not the last column, cursor already on it, the
+    // attribute in effect - is collected in `buf` and appended with its
+    // neighbours; the rest goes through moveTo, setAttr and writeCell.
     const ui::Cell* old = stale_[y] ? nullptr : &shown_[static_cast<size_t>(y) * width_];
-    const bool erase = ech_.available();
+    const bool erase = ech_.available() && caps_.backColorErase;
+    // The ANSI erase costs three bytes or more, so that only a run of four
+    // blanks or more can be cheaper erased than written.
+    const int minErase = ech_.ansi ? 4 : 1;
+    char buf[256];
+    size_t len = 0;
+    auto spill = [&] {
+        out.append(buf, len);
+        len = 0;
+    };
     for (int x = first; x <= last; ++x) {
-        if (out.size() > limit) return false;
+        if (out.size() + len > limit) return false;
         const ui::Cell& c = row[x];
         if (old != nullptr && old[x] == c) continue;
-        if (c.ch == ' ' && erase) {
+        if (c.ch == ' ' && erase && x + minErase - 1 <= last &&
+            std::all_of(row + x + 1, row + x + minErase,
+                        [&](const ui::Cell& b) { return b == c; })) {
+            spill();
             int n = eraseRun(x, y, row, last, st, out);
             if (n > 0) {
                 x += n - 1;
                 continue;
             }
         }
-        if (st.x != x || st.y != y || st.pendingWrap) moveTo(x, y, row, true, st, out);
+        if (st.x != x || st.y != y || st.pendingWrap) {
+            spill();
+            moveTo(x, y, row, true, st, out);
+        }
         if (x >= width_ - 1) {
+            spill();
             writeCell(x, y, row, st, out);
             continue;
         }
         const Glyph& g = glyphs_[c.ch];
-        if (st.attr != c.attr) setAttr(c.attr, st, out);
-        if (st.alternate != g.alternate) setAlternate(g.alternate, st, out);
-        out.append(g.bytes, g.length);
+        if (st.attr != c.attr || st.alternate != g.alternate) {
+            spill();
+            if (st.attr != c.attr) setAttr(c.attr, st, out);
+            if (st.alternate != g.alternate) setAlternate(g.alternate, st, out);
+        }
+        if (len + sizeof(g.bytes) > sizeof(buf)) spill();
+        std::memcpy(buf + len, g.bytes, sizeof(g.bytes));
+        len += g.length;
         st.pendingWrap = false;
         st.x = x + 1;
         st.y = y;
     }
+    spill();
     return true;
 }
 

@@ -45,9 +45,15 @@ uint64_t rowHash(const ui::Cell* row, int w) {
 }
 
 int differingCells(const ui::Cell* a, const ui::Cell* b, int w) {
+    // Compared as 16-bit words, which vectorises.
+    static_assert(sizeof(ui::Cell) == 2);
     int n = 0;
-    for (int x = 0; x < w; ++x)
-        n += a[x] == b[x] ? 0 : 1;
+    for (int x = 0; x < w; ++x) {
+        uint16_t u, v;
+        std::memcpy(&u, a + x, 2);
+        std::memcpy(&v, b + x, 2);
+        n += u != v ? 1 : 0;
+    }
     return n;
 }
 
@@ -76,37 +82,46 @@ bool ScreenWriter::paintWithScroll(const ui::ScreenBuffer& frame, std::vector<in
     // A scroll moves whole terminal rows, so the frame must cover them.
     if (rows.size() < minChangedRows || frame.width() < width_ || height_ < 3) return false;
     Scroll sc;
-    if (!findScroll(frame, sc)) return false;
-
-    // The cells that differ now: writing them costs about a byte each.
-    size_t differing = 0;
-    for (int y : rows)
-        differing += stale_[y]
-                         ? static_cast<size_t>(width_)
-                         : static_cast<size_t>(differingCells(
-                               frame.row(y), &shown_[static_cast<size_t>(y) * width_], width_));
+    if (!findScroll(frame, rows, sc)) return false;
 
     shownBackup_ = shown_;
     staleBackup_ = stale_;
+    shownHashBackup_ = shownHash_;
+    hashKnownBackup_ = hashKnown_;
+    auto swapBackup = [&] {
+        std::swap(shown_, shownBackup_);
+        std::swap(stale_, staleBackup_);
+        std::swap(shownHash_, shownHashBackup_);
+        std::swap(hashKnown_, hashKnownBackup_);
+    };
     scratchScroll_.clear();
     State scrolled = state_;
     emitScroll(frame, sc, scrolled, scratchScroll_);
     changedRows(frame, rowsAfterScroll_);
     paint(frame, rowsAfterScroll_, wantCursor, scrolled, scratchScroll_);
 
-    // Where the scroll is clearly cheaper, writing the rows is not tried.
-    bool scroll = scratchScroll_.size() * 2 < differing;
+    // Where the scroll is clearly cheaper - the cells that differ now, which
+    // cost about a byte each to write, are more than twice its bytes -
+    // writing the rows is not tried. Otherwise the rows are written as they
+    // are until that is longer than the scroll, which wins only if shorter.
+    const size_t enough = scratchScroll_.size() * 2;
+    size_t differing = 0;
+    for (size_t i = 0; i < rows.size() && differing <= enough; ++i) {
+        const int y = rows[i];
+        differing +=
+            staleBackup_[y]
+                ? static_cast<size_t>(width_)
+                : static_cast<size_t>(differingCells(
+                      frame.row(y), &shownBackup_[static_cast<size_t>(y) * width_], width_));
+    }
+    bool scroll = enough < differing;
     State plain = state_;
     if (!scroll) {
-        std::swap(shown_, shownBackup_);
-        std::swap(stale_, staleBackup_);
+        swapBackup();
         scratchPlain_.clear();
-        paint(frame, rows, wantCursor, plain, scratchPlain_);
-        scroll = scratchScroll_.size() < scratchPlain_.size();
-        if (scroll) {
-            std::swap(shown_, shownBackup_);
-            std::swap(stale_, staleBackup_);
-        }
+        scroll = !paint(frame, rows, wantCursor, plain, scratchPlain_, scratchScroll_.size()) ||
+                 scratchScroll_.size() < scratchPlain_.size();
+        if (scroll) swapBackup();
     }
     if (scroll) {
         out += scratchScroll_;
@@ -119,27 +134,52 @@ bool ScreenWriter::paintWithScroll(const ui::ScreenBuffer& frame, std::vector<in
     return true;
 }
 
-bool ScreenWriter::findScroll(const ui::ScreenBuffer& frame, Scroll& sc) {
+uint64_t ScreenWriter::shownHash(int y) {
+    if (!hashKnown_[y]) {
+        shownHash_[y] = rowHash(&shown_[static_cast<size_t>(y) * width_], width_);
+        hashKnown_[y] = 1;
+    }
+    return shownHash_[y];
+}
+
+bool ScreenWriter::findScroll(const ui::ScreenBuffer& frame, const std::vector<int>& rows,
+                              Scroll& sc) {
     const int w = width_;
     const int h = std::min(height_, frame.height());
     auto shownRow = [&](int y) { return &shown_[static_cast<size_t>(y) * w]; };
+    // The shown rows' hashes come from the cache; of the frame's rows only
+    // the changed ones are hashed, the others hash as shown.
+    changed_.assign(static_cast<size_t>(h), 0);
+    for (int y : rows)
+        changed_[y] = 1;
     newHash_.resize(static_cast<size_t>(h));
     oldHash_.resize(static_cast<size_t>(h));
     for (int y = 0; y < h; ++y) {
-        newHash_[y] = rowHash(frame.row(y), w);
-        // An unchanged row hashes as its new contents do.
-        if (stale_[y])
-            oldHash_[y] = 0;
-        else if (std::memcmp(frame.row(y), shownRow(y), sizeof(ui::Cell) * w) == 0)
-            oldHash_[y] = newHash_[y];
-        else
-            oldHash_[y] = rowHash(shownRow(y), w);
+        oldHash_[y] = stale_[y] ? 0 : shownHash(y);
+        newHash_[y] = changed_[y] ? rowHash(frame.row(y), w) : oldHash_[y];
     }
-    auto changed = [&](int y) { return stale_[y] || newHash_[y] != oldHash_[y]; };
+    framesHashed_ = true;
+    auto changed = [&](int y) { return changed_[y] != 0; };
     auto moved = [&](int y, int src) {
         return !stale_[src] && newHash_[y] == oldHash_[src] &&
                std::memcmp(frame.row(y), shownRow(src), sizeof(ui::Cell) * w) == 0;
     };
+
+    // For each shift (index shift + h), how many changed rows it may bring
+    // back to what the terminal shows, by their hashes: no run of the shift
+    // saves more, so a shift that cannot beat the best so far is not
+    // scored, and one that matches no changed row at all never is.
+    shiftMatches_.assign(static_cast<size_t>(2 * h + 1), 0);
+    int mostMatches = 0;
+    for (int y : rows) {
+        const uint64_t hash = newHash_[y];
+        int* matches = &shiftMatches_[static_cast<size_t>(h - y)];
+        for (int src = 0; src < h; ++src)
+            matches[src] += oldHash_[src] == hash ? 1 : 0;
+    }
+    for (int m : shiftMatches_)
+        mostMatches = std::max(mostMatches, m);
+    if (mostMatches < minMatchedRows) return false;
 
     // For each shift, the longest run of rows that the shift makes equal to
     // what the terminal shows; a run counts the rows it would save, the
@@ -148,6 +188,7 @@ bool ScreenWriter::findScroll(const ui::ScreenBuffer& frame, Scroll& sc) {
     for (int n = 1; n <= h - 2; ++n)
         for (int shift : {n, -n}) {
             if (shift > 0 ? !canScrollUp_ : !canScrollDown_) continue;
+            if (shiftMatches_[static_cast<size_t>(shift + h)] <= bestScore) continue;
             const int from = std::max(0, -shift);
             const int to = std::min(h - 1, h - 1 - shift);
             int first = -1, score = 0;
@@ -170,7 +211,6 @@ bool ScreenWriter::findScroll(const ui::ScreenBuffer& frame, Scroll& sc) {
             }
         }
     if (bestScore < minMatchedRows) return false;
-
     // Rows next to the run that the shift brings closer to the frame (a
     // scroll bar's arrow, the row with the thumb) go along.
     auto closer = [&](int y) {
@@ -235,19 +275,27 @@ void ScreenWriter::emitScroll(const ui::ScreenBuffer& frame, const Scroll& sc, S
     st.y = -1;
     st.pendingWrap = false;
 
+    // The rows' flags and hashes move along with them.
     const auto w = static_cast<std::ptrdiff_t>(width_);
     auto row = [&](int y) { return shown_.begin() + y * w; };
-    auto flag = [&](int y) { return stale_.begin() + y; };
-    if (sc.shift > 0) {
+    auto move = [&](auto& v) {
+        if (sc.shift > 0)
+            std::move(v.begin() + sc.top + n, v.begin() + sc.bottom + 1, v.begin() + sc.top);
+        else
+            std::move_backward(v.begin() + sc.top, v.begin() + sc.bottom + 1 - n,
+                               v.begin() + sc.bottom + 1);
+    };
+    if (sc.shift > 0)
         std::move(row(sc.top + n), row(sc.bottom + 1), row(sc.top));
-        std::move(flag(sc.top + n), flag(sc.bottom + 1), flag(sc.top));
-    } else {
+    else
         std::move_backward(row(sc.top), row(sc.bottom + 1 - n), row(sc.bottom + 1));
-        std::move_backward(flag(sc.top), flag(sc.bottom + 1 - n), flag(sc.bottom + 1));
-    }
+    move(stale_);
+    move(shownHash_);
+    move(hashKnown_);
     for (int y = uncoveredFrom; y <= uncoveredTo; ++y) {
         if (blank >= 0) std::fill(row(y), row(y + 1), ui::Cell{' ', static_cast<uint8_t>(blank)});
         stale_[y] = blank >= 0 ? 0 : 1;
+        hashKnown_[y] = 0;
     }
 }
 
