@@ -1,10 +1,11 @@
 #pragma once
 // A row of cells that a view builds before writing it. Every move is
-// clipped to the buffer's size.
+// clipped to the buffer's size. Cells that no move has reached read as
+// blanks in light grey; they are only set when something reaches or reads
+// them, so a view that draws a few cells pays for those alone.
 
 #include "Cell.h"
 
-#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -13,6 +14,9 @@ namespace ui {
 class DrawBuffer {
 public:
     static constexpr int maxWidth = 1024;
+
+    // Leaves the cells unset until a move or a read reaches them.
+    DrawBuffer() {}
 
     // Fills `count` cells from `indent` with `ch` in `attr` (attr 0: keeps
     // the attributes that are there).
@@ -25,17 +29,50 @@ public:
     int moveCStr(int indent, std::string_view s, uint16_t attrs);
     void moveBuf(int indent, const Cell* cells, int count);
     void putChar(int indent, uint8_t ch) {
-        if (indent >= 0 && indent < maxWidth) data_[indent].ch = ch;
+        if (indent >= 0 && indent < maxWidth) {
+            cover(indent + 1);
+            data_[indent].ch = ch;
+        }
     }
     void putAttribute(int indent, uint8_t attr) {
-        if (indent >= 0 && indent < maxWidth) data_[indent].attr = attr;
+        if (indent >= 0 && indent < maxWidth) {
+            cover(indent + 1);
+            data_[indent].attr = attr;
+        }
     }
-    const Cell* data() const { return data_.data(); }
-    Cell* data() { return data_.data(); }
-    Cell& operator[](int i) { return data_[i]; }
+    // The first `count` cells (at most maxWidth), for writing.
+    const Cell* cells(int count) const {
+        cover(count < maxWidth ? count : maxWidth);
+        return data_;
+    }
+    // All maxWidth cells.
+    const Cell* data() const { return cells(maxWidth); }
+    Cell* data() {
+        cover(maxWidth);
+        return data_;
+    }
+    Cell& operator[](int i) {
+        cover(i + 1);
+        return data_[i];
+    }
 
 private:
-    std::array<Cell, maxWidth> data_{};
+    // Gives the unset cells below `end` their blank.
+    void cover(int end) const {
+        if (end > set_) setBlanks(end);
+    }
+    void setBlanks(int end) const;
+    // Records that the cells below `end` hold what a move put there.
+    void extend(int end) {
+        if (end > set_) set_ = end;
+    }
+
+    // Cells from set_ on hold nothing yet; the union keeps them from being
+    // initialised with the buffer.
+    union {
+        mutable Cell data_[maxWidth];
+    };
+    mutable int set_ = 0;
 };
 
 // The length of a text with ~hot~ marks, without the tildes.

@@ -164,6 +164,12 @@ void View::drawView() {
     draw();
 }
 
+bool View::drawDeferred() const {
+    for (const View* v = this; v; v = v->owner_)
+        if (v->lockCount_ > 0) return true;
+    return false;
+}
+
 std::string_view View::getPalette() const {
     return {};
 }
@@ -242,22 +248,25 @@ void View::writeBuf(int x, int y, int w, int h, const Cell* cells) {
 
 void View::writeLine(int x, int y, int w, int h, const DrawBuffer& b) {
     w = std::min(w, DrawBuffer::maxWidth);
+    if (w <= 0) return;
+    const Cell* cells = b.cells(w);
     for (int row = 0; row < h; ++row)
-        writeBuf(x, y + row, w, 1, b.data());
+        writeBuf(x, y + row, w, 1, cells);
 }
 
 void View::writeChar(int x, int y, uint8_t ch, uint8_t colorIndex, int count) {
     if (count <= 0) return;
     DrawBuffer b;
     b.moveChar(0, ch, mapColor(colorIndex), count);
-    writeBuf(x, y, std::min(count, DrawBuffer::maxWidth), 1, b.data());
+    count = std::min(count, DrawBuffer::maxWidth);
+    writeBuf(x, y, count, 1, b.cells(count));
 }
 
 void View::writeStr(int x, int y, std::string_view s, uint8_t colorIndex) {
     if (s.empty()) return;
     DrawBuffer b;
-    int n = b.moveStr(0, s, mapColor(colorIndex));
-    writeBuf(x, y, std::min(n, DrawBuffer::maxWidth), 1, b.data());
+    int n = std::min(b.moveStr(0, s, mapColor(colorIndex)), DrawBuffer::maxWidth);
+    writeBuf(x, y, n, 1, b.cells(n));
 }
 
 void View::handleEvent(Event& ev) {

@@ -132,6 +132,9 @@ public:
     virtual void draw();
     // Paints the view when it is exposed.
     void drawView();
+    // Whether a drawView() now would only be remembered for the unlock of
+    // the view or of an owner.
+    bool drawDeferred() const;
     // The palette: byte i (0-based) maps colour index i + 1 of this view to a
     // colour index of the owner. An empty palette passes indices unchanged.
     virtual std::string_view getPalette() const;

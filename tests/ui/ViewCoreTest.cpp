@@ -292,6 +292,31 @@ TEST_F(Fixture, CursorShowsOnlyForTheFocusedViewWhereNothingCoversIt) {
     EXPECT_FALSE(screen.screen().cursorVisible);
 }
 
+// Cells are set only as moves reach them; the ones in between and beyond
+// must still read as light grey blanks, and attribute 0 keeps what is there.
+TEST(DrawBufferCells, UnreachedCellsReadAsGreyBlanks) {
+    const Cell blank{' ', 0x07};
+    DrawBuffer b;
+    b.moveStr(3, "ab", 0x1E);
+    b.moveChar(6, 'x', 0, 2); // over unset cells: their grey stays
+    b.putAttribute(9, 0x40);
+    const Cell* c = b.cells(12);
+    const Cell expect[12] = {blank,       blank,       blank, {'a', 0x1E}, {'b', 0x1E}, blank,
+                             {'x', 0x07}, {'x', 0x07}, blank, {' ', 0x40}, blank,       blank};
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(c[i], expect[i]) << "cell " << i;
+
+    DrawBuffer t;
+    EXPECT_EQ(t.moveStr(DrawBuffer::maxWidth - 2, "abcd", 0x1E), 3) << "counts the first misfit";
+    EXPECT_EQ(t.moveCStr(1, "~F~ile", 0x3412), 4);
+    const Cell* d = t.cells(DrawBuffer::maxWidth);
+    EXPECT_EQ(d[0], blank);
+    EXPECT_EQ(d[1], (Cell{'F', 0x34}));
+    EXPECT_EQ(d[2], (Cell{'i', 0x12}));
+    EXPECT_EQ(d[5], blank);
+    EXPECT_EQ(d[DrawBuffer::maxWidth - 1], (Cell{'b', 0x1E}));
+}
+
 TEST(Keys, AltLetterCodesRoundTrip) {
     EXPECT_EQ(altLetterCode('x'), kbAltX);
     EXPECT_EQ(altLetterCode('F'), kbAltF);
