@@ -44,20 +44,61 @@ std::string_view ScrollBar::getPalette() const {
     return {scrollBarPalette, sizeof scrollBarPalette};
 }
 
+// The length of the bar along its axis, in cells.
+static int barLength(const ScrollBar& bar) {
+    return bar.isVertical() ? bar.height() : bar.width();
+}
+
+// The thumb's cell along the axis (1 .. length - 2), or -1 when the bar has
+// no room between its arrows.
+static int thumbPos(const ScrollBar& bar) {
+    int track = barLength(bar) - 2;
+    if (track <= 0) return -1;
+    int range = bar.maxValue() - bar.minValue();
+    if (range <= 0 || track == 1) return 1;
+    long num = static_cast<long>(bar.value() - bar.minValue()) * (track - 1);
+    return 1 + static_cast<int>((num + range / 2) / range);
+}
+
 void ScrollBar::setParams(int value, int min, int max, int pageStep, int arrowStep) {
     max = std::max(max, min);
     value = std::clamp(value, min, max);
     if (value == value_ && min == min_ && max == max_ && pageStep == pageStep_ &&
         arrowStep == arrowStep_)
         return;
-    bool moved = value != value_;
+    const bool moved = value != value_;
+    const bool sameRange = min == min_ && max == max_;
+    const int oldThumb = thumbPos(*this);
     value_ = value;
     min_ = min;
     max_ = max;
     pageStep_ = pageStep;
     arrowStep_ = arrowStep;
-    drawView();
+    // The steps do not show, and a new value within the same range moves
+    // the thumb at most.
+    if (sameRange)
+        moveThumb(oldThumb, thumbPos(*this));
+    else
+        drawView();
     if (moved) scrollDraw();
+}
+
+void ScrollBar::moveThumb(int from, int to) {
+    if (from == to || !isExposed()) return;
+    if (drawDeferred()) {
+        drawView();
+        return;
+    }
+    const uint8_t controls = mapColor(colorControls);
+    const Cell page{chPage, mapColor(colorPage)};
+    const Cell thumb{chThumb, controls};
+    if (isVertical()) {
+        writeBuf(0, from, 1, 1, &page);
+        writeBuf(0, to, 1, 1, &thumb);
+    } else {
+        writeBuf(from, 0, 1, 1, &page);
+        writeBuf(to, 0, 1, 1, &thumb);
+    }
 }
 
 void ScrollBar::setValue(int value) {
@@ -76,22 +117,6 @@ void ScrollBar::scrollDraw() {
     message(owner(), evBroadcast, cmdScrollBarMoved, this);
 }
 
-// The length of the bar along its axis, in cells.
-static int barLength(const ScrollBar& bar) {
-    return bar.isVertical() ? bar.height() : bar.width();
-}
-
-// The thumb's cell along the axis (1 .. length - 2), or -1 when the bar has
-// no room between its arrows.
-static int thumbPos(const ScrollBar& bar) {
-    int track = barLength(bar) - 2;
-    if (track <= 0) return -1;
-    int range = bar.maxValue() - bar.minValue();
-    if (range <= 0 || track == 1) return 1;
-    long num = static_cast<long>(bar.value() - bar.minValue()) * (track - 1);
-    return 1 + static_cast<int>((num + range / 2) / range);
-}
-
 void ScrollBar::draw() {
     int len = barLength(*this);
     if (len <= 0) return;
@@ -103,12 +128,12 @@ void ScrollBar::draw() {
     if (len > 1) b.moveChar(len - 1, isVertical() ? chDown : chRight, controls, 1);
     int t = thumbPos(*this);
     if (t > 0) b.moveChar(t, chThumb, controls, 1);
-    if (isVertical()) {
-        for (int y = 0; y < len; ++y)
-            writeBuf(0, y, 1, 1, b.data() + y);
-    } else {
-        writeBuf(0, 0, len, 1, b.data());
-    }
+    len = std::min(len, DrawBuffer::maxWidth);
+    // A vertical bar is a column: one cell per row.
+    if (isVertical())
+        writeBuf(0, 0, 1, len, b.cells(len));
+    else
+        writeBuf(0, 0, len, 1, b.cells(len));
 }
 
 // The part of the bar under a view-relative cell along the axis.

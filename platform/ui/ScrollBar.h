@@ -35,6 +35,10 @@ protected:
     virtual void scrollDraw();
 
 private:
+    // Shows the thumb moved from cell `from` to cell `to` along the axis.
+    void moveThumb(int from, int to);
+
+private:
     int value_ = 0;
     int min_ = 0;
     int max_ = 0;

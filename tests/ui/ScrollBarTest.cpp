@@ -86,6 +86,28 @@ TEST_F(ScrollBarTest, ThumbAtBothEndsAndInTheMiddle) {
     EXPECT_EQ(screen.attrAt(10, 11), 0x31); // controls
 }
 
+// A new value redraws only the thumb's old and new cell; what covers the
+// bar and a lock of its owner must still be respected.
+TEST_F(ScrollBarTest, AMovedThumbRespectsCoveringViewsAndLocks) {
+    vbar->setParams(0, 0, 70, 5, 1);
+    owner->insert(new View(Rect(18, 3, 20, 6))); // blanks over track rows 3..5
+    EXPECT_EQ(column(19, 0, 10), "\x1E\xFE\xB1   \xB1\xB1\xB1\x1F");
+    vbar->setValue(35); // to row 5, under the cover
+    EXPECT_EQ(column(19, 0, 10), "\x1E\xB1\xB1   \xB1\xB1\xB1\x1F");
+    vbar->setValue(70);
+    EXPECT_EQ(column(19, 0, 10), "\x1E\xB1\xB1   \xB1\xB1\xFE\x1F");
+
+    owner->lock();
+    vbar->setValue(0);
+    hbar->setParams(5, 0, 10, 5, 1);
+    EXPECT_EQ(column(19, 0, 10), "\x1E\xB1\xB1   \xB1\xB1\xFE\x1F");
+    EXPECT_EQ(rowText(11, 0, 12), "\x11" + T + std::string(9, '\xB1') + "\x10");
+    owner->unlock();
+    EXPECT_EQ(column(19, 0, 10), "\x1E\xFE\xB1   \xB1\xB1\xB1\x1F");
+    EXPECT_EQ(rowText(11, 0, 12),
+              "\x11" + std::string(5, '\xB1') + T + std::string(4, '\xB1') + "\x10");
+}
+
 TEST_F(ScrollBarTest, ClampsAndBroadcastsOnlyWhenTheValueChanged) {
     vbar->setParams(50, 0, 20, 5, 1);
     EXPECT_EQ(vbar->value(), 20);
