@@ -2,7 +2,8 @@
 
 #include "platform/ui/DrawBuffer.h"
 
-#include <string>
+#include <charconv>
+#include <string_view>
 
 namespace filewin {
 
@@ -29,9 +30,17 @@ void PositionIndicator::draw() {
     ui::DrawBuffer b;
     b.moveChar(0, dragging ? singleLine : doubleLine, attr, width());
     if (modified) b.putChar(0, sunSymbol);
-    const std::string text =
-        " " + std::to_string(shownPosition.y + 1) + ":" + std::to_string(shownPosition.x + 1) + " ";
-    b.moveStr(colonCell - static_cast<int>(text.find(':')), text, attr);
+    // " line:column ", both counted from 1.
+    char text[24];
+    char* const end = text + sizeof text;
+    char* p = text;
+    *p++ = ' ';
+    p = std::to_chars(p, end, shownPosition.y + 1).ptr;
+    const int colonAt = static_cast<int>(p - text);
+    *p++ = ':';
+    p = std::to_chars(p, end, shownPosition.x + 1).ptr;
+    *p++ = ' ';
+    b.moveStr(colonCell - colonAt, std::string_view(text, static_cast<size_t>(p - text)), attr);
     writeLine(0, 0, width(), 1, b);
 }
 
