@@ -277,6 +277,9 @@ protected:
     bool resizeBlock(uint16_t newCapacity);
 
 private:
+    // buildRow() for the columns from `skip` on: cell i of `cells` gets
+    // column skip + i, and the columns left of `skip` are only counted.
+    void formatRow(ui::Cell* cells, uint16_t p, int skip, int w, uint16_t colours) const;
     // The shared part of the constructors.
     void initView(ui::ScrollBar* hScrollBar, ui::ScrollBar* vScrollBar, PositionDisplay* indicator,
                   uint16_t bufSize);

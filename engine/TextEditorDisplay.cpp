@@ -55,10 +55,12 @@ void TextEditor::paintRows(int16_t row, int16_t count, uint16_t p) {
     // blanks beyond it.
     const int sx = std::clamp<int>(scrollPos.x, 0, rowCells);
     const int shown = std::clamp(rowCells - sx, 0, w);
+    // Only the shown columns are formatted; a TAB's blanks may run past
+    // them up to its stop, at most the end of the row buffer.
     ui::Cell cells[rowCells];
     while (count > 0) {
-        buildRow(cells, p, sx + shown, colours);
-        writeBuf(0, row, shown, 1, cells + sx);
+        formatRow(cells, p, sx, sx + shown, colours);
+        writeBuf(0, row, shown, 1, cells);
         if (w > shown) writeChar(shown, row, ' ', 1, w - shown);
         p = nextLineStart(p);
         ++row;
@@ -67,8 +69,12 @@ void TextEditor::paintRows(int16_t row, int16_t count, uint16_t p) {
 }
 
 void TextEditor::buildRow(ui::Cell* cells, uint16_t p, int w, uint16_t colours) const {
+    formatRow(cells, p, 0, w, colours);
+}
+
+void TextEditor::formatRow(ui::Cell* cells, uint16_t p, int skip, int w, uint16_t colours) const {
     w = std::min(w, rowCells);
-    if (w <= 0) return;
+    if (w <= skip) return;
     const uint8_t normal = colours & 0xFF;
     const uint8_t selected = colours >> 8;
     // Four runs, each in one colour: up to the selection start, up to the
@@ -76,6 +82,8 @@ void TextEditor::buildRow(ui::Cell* cells, uint16_t p, int w, uint16_t colours) 
     // of the text (both after it).
     const uint16_t ends[4] = {selectionStart, cursor, selectionEnd, length};
     const uint8_t attrs[4] = {normal, selected, selected, normal};
+    // `column` counts the line's columns from 0; column c goes to cell
+    // c - skip, so the columns left of `skip` are counted but never stored.
     int column = 0;
     size_t q = p;
     // The text's last line has no CR and is padded in the normal colour.
@@ -86,6 +94,36 @@ void TextEditor::buildRow(ui::Cell* cells, uint16_t p, int w, uint16_t colours) 
         const uint8_t* base = buffer + (run < 2 ? 0 : gapSize);
         const uint8_t* src = base + q;
         const uint8_t* stop = base + ends[run];
+        // The columns left of the shown ones: only CR and TAB matter there.
+        while (column < skip && src < stop) {
+#if defined(__SSE2__)
+            while (stop - src >= 16 && skip - column >= 16) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+                const int special =
+                    _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(CR)),
+                                                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8(TAB))));
+                if (special) break;
+                src += 16;
+                column += 16;
+            }
+            if (column == skip || src == stop) break;
+#endif
+            const uint8_t b = *src++;
+            if (b == CR) {
+                pad = attr;
+                goto lineEnded;
+            }
+            if (b != TAB) {
+                ++column;
+                continue;
+            }
+            // A TAB that reaches into the shown columns leaves blanks there.
+            const int tabStop = (column | 7) + 1;
+            for (column = std::max(column, skip); column < tabStop; ++column)
+                cells[column - skip] = ui::Cell{' ', attr};
+            column = tabStop;
+            if (column >= w) return;
+        }
         while (src < stop) {
 #if defined(__SSE2__)
             // Sixteen plain bytes at a time: no CR, no TAB, and room for all
@@ -98,9 +136,9 @@ void TextEditor::buildRow(ui::Cell* cells, uint16_t p, int w, uint16_t colours) 
                 if (special) break;
                 const __m128i attrBytes = _mm_set1_epi8(static_cast<char>(attr));
                 static_assert(sizeof(ui::Cell) == 2, "a cell is a character and an attribute");
-                auto* out = reinterpret_cast<__m128i*>(cells + column);
-                _mm_storeu_si128(out, _mm_unpacklo_epi8(bytes, attrBytes));
-                _mm_storeu_si128(out + 1, _mm_unpackhi_epi8(bytes, attrBytes));
+                auto* to = reinterpret_cast<__m128i*>(cells + (column - skip));
+                _mm_storeu_si128(to, _mm_unpacklo_epi8(bytes, attrBytes));
+                _mm_storeu_si128(to + 1, _mm_unpackhi_epi8(bytes, attrBytes));
                 src += 16;
                 column += 16;
             }
@@ -116,10 +154,10 @@ void TextEditor::buildRow(ui::Cell* cells, uint16_t p, int w, uint16_t colours) 
                 // Blanks up to the next TAB stop, at least one; the stop is
                 // at most rowCells, so this never leaves the row buffer.
                 do
-                    cells[column++] = ui::Cell{' ', attr};
+                    cells[column++ - skip] = ui::Cell{' ', attr};
                 while (column & 7);
             } else {
-                cells[column++] = ui::Cell{b, attr};
+                cells[column++ - skip] = ui::Cell{b, attr};
             }
             if (column >= w) return;
         }
@@ -127,8 +165,9 @@ void TextEditor::buildRow(ui::Cell* cells, uint16_t p, int w, uint16_t colours) 
         q = static_cast<size_t>(stop - base);
     }
 lineEnded:
-    for (; column < w; ++column)
-        cells[column] = ui::Cell{' ', pad};
+    // A line that ends left of the shown columns leaves them all blank.
+    for (column = std::max(column, skip); column < w; ++column)
+        cells[column - skip] = ui::Cell{' ', pad};
 }
 
 void TextEditor::scrollView(int x, int y) {

@@ -159,6 +159,62 @@ TEST_F(Screen, AScrolledViewShowsColumnsUpTo255Only) {
     EXPECT_EQ(ed->scrollPos.x, 246);
 }
 
+// A scrolled view formats only the columns it shows; what it shows must be
+// the whole row's cells from the scroll column on, whatever stands left of
+// it: TABs across the scroll column, lines that end before it, selected line
+// ends, the gap on either side of it and long plain runs.
+TEST_F(Screen, AScrolledRowShowsTheWholeRowFromTheScrollColumn) {
+    const int w = 10;
+    const std::vector<std::string> lines = {
+        std::string(40, 'a'),
+        "x\tx\tx\tx\tx\tx\tx\tx\tx\t!",
+        "abc",
+        std::string(30, 'b') + "\t" + std::string(30, 'c') + "\t\tz",
+        std::string(17, 'd'),
+        std::string(63, 'e') + "\t" + std::string(36, 'f'),
+        "\t\t\t\t\t\t\t\tend",
+    };
+    std::string text;
+    for (const std::string& l : lines)
+        text += l + "\r\n";
+    auto* ed = makeEditor(w, static_cast<int>(lines.size()));
+    setText(*ed, text);
+    const uint16_t lineB = ed->moveByLines(0, 1), lineF = ed->moveByLines(0, 5);
+    struct Selection {
+        const char* name;
+        uint16_t start, end;
+        bool cursorAtStart;
+    } selections[] = {
+        {"none, gap at the text start", 0, 0, true},
+        {"across lines, gap at its end", static_cast<uint16_t>(lineB + 5),
+         static_cast<uint16_t>(lineF - 2), false},
+        {"across lines, gap at its start", static_cast<uint16_t>(lineB + 5),
+         static_cast<uint16_t>(lineF - 2), true},
+        {"inside a long line", static_cast<uint16_t>(lineF + 20), static_cast<uint16_t>(lineF + 70),
+         false},
+    };
+    const int scrollColumns[] = {1, 3, 7, 8, 9, 15, 16, 17, 31, 32, 33, 40, 63, 64, 65, 100, 246};
+    for (const Selection& sel : selections) {
+        ed->selectSpan(sel.start, sel.end, sel.cursorAtStart);
+        const uint16_t colours = ed->getColor(0x0201);
+        for (int sx : scrollColumns) {
+            ed->scrollView(sx, 0);
+            ed->drawView();
+            show();
+            for (int y = 0; y < static_cast<int>(lines.size()); ++y) {
+                ui::Cell whole[TextEditor::rowCells];
+                ed->buildRow(whole, ed->moveByLines(0, static_cast<int16_t>(y)), sx + w, colours);
+                for (int x = 0; x < w; ++x) {
+                    ASSERT_EQ(screen.charAt(x, y), whole[sx + x].ch)
+                        << sel.name << ", scroll " << sx << ", row " << y << ", column " << x;
+                    ASSERT_EQ(screen.attrAt(x, y), whole[sx + x].attr)
+                        << sel.name << ", scroll " << sx << ", row " << y << ", column " << x;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(Screen, AViewWiderThanTheRowBufferIsBlankBeyondColumn255) {
     auto* ed = makeEditor(300, 2);
     ui::ScrollBar bar(ui::Rect(0, 0, 300, 1));
