@@ -3,6 +3,7 @@
 #include "platform/term/Cp437.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstring>
 
@@ -163,6 +164,7 @@ void ScreenWriter::buildMotionCosts() {
     absolute(vpaCost_, vpa_, height_);
     absolute(hpaCost_, hpa_, width_);
     cupCost_.assign(cup_.ansi ? 0 : static_cast<size_t>(width_) * height_, -1);
+    crLength_ = static_cast<int>(caps_.cr.size());
 }
 
 void ScreenWriter::invalidate() {
@@ -190,6 +192,43 @@ std::string ScreenWriter::leaveSequence() const {
     if (height_ > 0) appendCup(0, height_ - 1, s);
     s += "\r\n";
     return s;
+}
+
+int ScreenWriter::leadingSame(const ui::Cell* a, const ui::Cell* b, int n) {
+    static_assert(sizeof(ui::Cell) == 2);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        uint64_t u, v;
+        std::memcpy(&u, a + i, 8);
+        std::memcpy(&v, b + i, 8);
+        if (u != v) {
+            const uint64_t d = u ^ v;
+            const int bit = std::endian::native == std::endian::little ? std::countr_zero(d)
+                                                                       : std::countl_zero(d);
+            return i + bit / 16;
+        }
+    }
+    while (i < n && a[i] == b[i])
+        ++i;
+    return i;
+}
+
+int ScreenWriter::trailingSame(const ui::Cell* a, const ui::Cell* b, int n) {
+    int i = n; // cells [i, n) are equal
+    for (; i >= 4; i -= 4) {
+        uint64_t u, v;
+        std::memcpy(&u, a + i - 4, 8);
+        std::memcpy(&v, b + i - 4, 8);
+        if (u != v) {
+            const uint64_t d = u ^ v;
+            const int bit = std::endian::native == std::endian::little ? std::countl_zero(d)
+                                                                       : std::countr_zero(d);
+            return n - i + bit / 16;
+        }
+    }
+    while (i > 0 && a[i - 1] == b[i - 1])
+        --i;
+    return n - i;
 }
 
 bool ScreenWriter::cellKnown(int x, int y, const ui::Cell& c) const {
@@ -288,11 +327,9 @@ bool ScreenWriter::emitRows(const ui::ScreenBuffer& frame, const std::vector<int
         int last = w - 1;
         if (!stale_[y]) {
             const ui::Cell* old = &shown_[static_cast<size_t>(y) * width_];
-            while (first < w && old[first] == row[first])
-                ++first;
-            while (last > first && old[last] == row[last])
-                --last;
+            first = leadingSame(old, row, w);
             if (first >= w) continue;
+            last = w - 1 - trailingSame(old + first + 1, row + first + 1, w - 1 - first);
         }
         emitRow(y, row, first, last, w == width_, st, out);
     }
@@ -492,11 +529,11 @@ ScreenWriter::Motion ScreenWriter::planMotion(int x, int y, const ui::Cell* row,
         }
     }
     // A carriage return first, then down or up and to the right.
-    if (!caps_.cr.empty() && (x < st.x || st.pendingWrap)) {
+    if (crLength_ > 0 && crLength_ < best.cost && (x < st.x || st.pendingWrap)) {
         State fromLeft = st;
         fromLeft.x = 0;
         fromLeft.pendingWrap = false;
-        int cost = static_cast<int>(caps_.cr.size()) + verticalCost(st.y, y, v);
+        int cost = crLength_ + verticalCost(st.y, y, v);
         if (cost < best.cost) cost += horizontalCost(0, x, y, row, fromLeft, hz);
         if (cost < best.cost) {
             best = Motion{};
@@ -533,7 +570,8 @@ int ScreenWriter::horizontalCost(int from, int to, int y, const ui::Cell* row, c
         best = hpaCost_[to];
         how = Motion::hAbsolute;
     }
-    if (to > from && row != nullptr && allowRewrite_) {
+    // Each cell rewritten costs a byte or more.
+    if (to > from && to - from < best && row != nullptr && allowRewrite_) {
         int c = rewriteCost(from, to, y, row, st, best);
         if (c < best) {
             best = c;

@@ -52,7 +52,7 @@ public:
 
 private:
     // How one code page 437 byte is written.
-    struct Glyph {
+    struct alignas(8) Glyph {
         char bytes[4] = {};
         uint8_t length = 0;
         bool alternate = false; // needs the alternate character set
@@ -135,8 +135,13 @@ private:
     void emitCursorMotion(const ui::ScreenBuffer& frame, State& st, std::string& out);
     void emitRow(int y, const ui::Cell* row, int first, int last, bool fullWidth, State& st,
                  std::string& out);
+    // The shifted trials of a row: cells inserted at `first` (shift > 0)
+    // and deleted at `pos`, or k cells deleted at `first` and inserted at
+    // `lo` or `hi`. The shortest so far is in scratchBest_ (haveShift_).
     void tryShift(int y, const ui::Cell* row, int first, int last, int shift, int pos,
                   const State& st, State& bestState);
+    void tryDeletion(int y, const ui::Cell* row, int first, int k, int lo, int hi, const State& st,
+                     State& bestState);
     // Writes the changed cells of a row as they are; gives up and returns
     // false once `out` holds more than `limit` bytes.
     bool emitRowPlain(int y, const ui::Cell* row, int first, int last, State& st, std::string& out,
@@ -145,6 +150,10 @@ private:
     // can take.
     size_t plainLowerBound(int y, const ui::Cell* row, const ui::Cell* old, int first,
                            int last) const;
+    // Moves the cursor from the left on row `y` to `x` by writing the
+    // unchanged cells between again into `buf` (holding `len` of 256 bytes),
+    // where that is the motion moveTo would choose; returns false otherwise.
+    bool rewriteGap(int y, const ui::Cell* row, int x, State& st, char* buf, size_t& len) const;
     int eraseRun(int x, int y, const ui::Cell* row, int last, State& st, std::string& out);
     bool emitRowShifted(int y, const ui::Cell* row, int first, int last, int shift, int pos,
                         State& st, std::string& out);
@@ -173,6 +182,10 @@ private:
     bool canDelete() const { return !caps_.dch1.empty() || dch_.available(); }
 
     bool cellKnown(int x, int y, const ui::Cell& c) const;
+    // How many of the first (leadingSame) or last (trailingSame) of `n`
+    // cells of `a` and `b` are equal; compared four at a time.
+    static int leadingSame(const ui::Cell* a, const ui::Cell* b, int n);
+    static int trailingSame(const ui::Cell* a, const ui::Cell* b, int n);
 
     TermCaps caps_;
     Charset charset_;
@@ -187,6 +200,7 @@ private:
     };
     std::vector<StepCost> downCost_, upCost_, rightCost_, leftCost_;
     std::vector<int> vpaCost_, hpaCost_;
+    int crLength_ = 0; // 0: no carriage return
     // cup lengths where cup is not the ANSI form, measured when first
     // needed; -1: not yet.
     mutable std::vector<int> cupCost_;
@@ -218,7 +232,7 @@ private:
     // row the terminal has; inserting or deleting characters ends that.
     bool allowRewrite_ = true;
 
-    std::string scratchA_, scratchB_, scratchBest_, scratchShift_, scratchRow_;
+    std::string scratchA_, scratchB_, scratchBest_, scratchShift_, scratchPrefix_, scratchRow_;
     bool haveShift_ = false; // scratchBest_ holds a shifted trial of the row
     std::vector<int> rows_;  // the frame's changed rows
     // Scroll detection and its trial against plain writing. The hashes of
@@ -228,6 +242,7 @@ private:
     std::vector<uint8_t> hashKnown_, changed_;
     bool framesHashed_ = false;
     std::vector<int> shiftMatches_; // per shift: changed rows it brings back
+    std::vector<int> hashSlot_, sameHashNext_;
     std::vector<ui::Cell> shownBackup_;
     std::vector<uint8_t> staleBackup_, hashKnownBackup_;
     std::vector<uint64_t> shownHashBackup_;

@@ -5,6 +5,8 @@
 #include "platform/term/ScreenWriter.h"
 
 #include <algorithm>
+#include <bit>
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,6 +18,14 @@ namespace {
 constexpr int maxShift = 4;
 // Changed spans shorter than this are always written plainly.
 constexpr int minShiftSpan = 4;
+
+bool sameCell(const ui::Cell& a, const ui::Cell& b) {
+    static_assert(sizeof(ui::Cell) == 2);
+    uint16_t u, v;
+    std::memcpy(&u, &a, 2);
+    std::memcpy(&v, &b, 2);
+    return u == v;
+}
 
 } // namespace
 
@@ -39,14 +49,11 @@ void ScreenWriter::emitRow(int y, const ui::Cell* row, int first, int last, bool
     const ui::Cell* old = &shown_[static_cast<size_t>(y) * width_];
     for (int k = 1; k <= maxShift; ++k) {
         // k cells inserted at `first`: the tail moved right by k.
-        if (canInsert() && first + k <= last) {
-            bool ok = true;
-            for (int j = first + k; j <= last && ok; ++j)
-                ok = row[j] == old[j - k];
-            if (ok) {
-                int reach = last;
-                while (reach + 1 < w && row[reach + 1] == old[reach + 1 - k])
-                    ++reach;
+        if (canInsert() && first + k <= last && sameCell(row[first + k], old[first])) {
+            const int n = last - first - k + 1;
+            if (leadingSame(row + first + k, old + first, n) == n) {
+                const int reach =
+                    last + leadingSame(row + last + 1, old + last + 1 - k, w - 1 - last);
                 int lo = std::max(first, last - k + 1);
                 int hi = reach - k + 1;
                 tryShift(y, row, first, last, k, lo, st, best);
@@ -54,20 +61,14 @@ void ScreenWriter::emitRow(int y, const ui::Cell* row, int first, int last, bool
             }
         }
         // k cells deleted at `first`: the tail moved left by k.
-        if (canDelete() && first + k <= last) {
-            bool ok = true;
-            for (int j = first; j <= last - k && ok; ++j)
-                ok = row[j] == old[j + k];
-            if (ok) {
-                int reach = last - k;
-                while (reach + 1 <= w - 1 - k && row[reach + 1] == old[reach + 1 + k])
-                    ++reach;
+        if (canDelete() && first + k <= last && sameCell(row[first], old[first + k])) {
+            const int n = last - k - first + 1;
+            if (leadingSame(row + first, old + first + k, n) == n) {
+                const int reach =
+                    last - k + leadingSame(row + last - k + 1, old + last + 1, w - 1 - last);
                 int lo = std::max(first, last - k + 1);
                 int hi = std::min(reach + 1, w - k);
-                if (lo <= hi) {
-                    tryShift(y, row, first, last, -k, lo, st, best);
-                    if (hi != lo) tryShift(y, row, first, last, -k, hi, st, best);
-                }
+                if (lo <= hi) tryDeletion(y, row, first, k, lo, hi, st, best);
             }
         }
     }
@@ -96,9 +97,16 @@ size_t ScreenWriter::plainLowerBound(int y, const ui::Cell* row, const ui::Cell*
                                      int last) const {
     // The bottom-right cell may be left out where it cannot be written.
     if (y == height_ - 1 && last == width_ - 1) --last;
-    size_t n = 0;
-    for (int x = first; x <= last; ++x)
-        n += static_cast<size_t>(!(row[x] == old[x]) & (row[x].ch != ' '));
+    // Compared as 16-bit words, which vectorises; the character is the
+    // word's first byte.
+    constexpr int chShift = std::endian::native == std::endian::little ? 0 : 8;
+    unsigned n = 0;
+    for (int x = first; x <= last; ++x) {
+        uint16_t u, v;
+        std::memcpy(&u, row + x, 2);
+        std::memcpy(&v, old + x, 2);
+        n += static_cast<unsigned>(u != v) & static_cast<unsigned>(((u >> chShift) & 0xFF) != ' ');
+    }
     return n;
 }
 
@@ -123,41 +131,54 @@ void ScreenWriter::tryShift(int y, const ui::Cell* row, int first, int last, int
 
 bool ScreenWriter::emitRowPlain(int y, const ui::Cell* row, int first, int last, State& st,
                                 std::string& out, size_t limit) {
-    // The common cell - not the last column, cursor already on it, the
-    // attribute in effect - is collected in `buf` and appended with its
-    // neighbours; the rest goes through moveTo, setAttr and writeCell.
+    // The common cells - changed, not the last column, in the attribute and
+    // character set in effect, the cursor on the first - are collected in
+    // `buf` as a run; the rest goes through moveTo, setAttr and writeCell.
     const ui::Cell* old = stale_[y] ? nullptr : &shown_[static_cast<size_t>(y) * width_];
     const bool erase = ech_.available() && caps_.backColorErase;
     // The ANSI erase costs three bytes or more, so that only a run of four
     // blanks or more can be cheaper erased than written.
     const int minErase = ech_.ansi ? 4 : 1;
+    auto mayErase = [&](int x) {
+        const ui::Cell& c = row[x];
+        return c.ch == ' ' && erase && x + minErase - 1 <= last &&
+               std::all_of(row + x + 1, row + x + minErase,
+                           [&](const ui::Cell& b) { return sameCell(b, c); });
+    };
+    const int runEnd = std::min(last, width_ - 2);
     char buf[256];
     size_t len = 0;
     auto spill = [&] {
         out.append(buf, len);
         len = 0;
     };
-    for (int x = first; x <= last; ++x) {
+    for (int x = first; x <= last;) {
         if (out.size() + len > limit) return false;
         const ui::Cell& c = row[x];
-        if (old != nullptr && old[x] == c) continue;
-        if (c.ch == ' ' && erase && x + minErase - 1 <= last &&
-            std::all_of(row + x + 1, row + x + minErase,
-                        [&](const ui::Cell& b) { return b == c; })) {
+        if (old != nullptr && sameCell(old[x], c)) {
+            ++x;
+            continue;
+        }
+        if (mayErase(x)) {
             spill();
             int n = eraseRun(x, y, row, last, st, out);
             if (n > 0) {
-                x += n - 1;
+                x += n;
                 continue;
             }
         }
         if (st.x != x || st.y != y || st.pendingWrap) {
-            spill();
-            moveTo(x, y, row, true, st, out);
+            // A few unchanged cells to the right are usually cheapest written
+            // again; that case, as moveTo would choose it, is taken here.
+            if (old == nullptr || !rewriteGap(y, row, x, st, buf, len)) {
+                spill();
+                moveTo(x, y, row, true, st, out);
+            }
         }
         if (x >= width_ - 1) {
             spill();
             writeCell(x, y, row, st, out);
+            ++x;
             continue;
         }
         const Glyph& g = glyphs_[c.ch];
@@ -166,14 +187,58 @@ bool ScreenWriter::emitRowPlain(int y, const ui::Cell* row, int first, int last,
             if (st.attr != c.attr) setAttr(c.attr, st, out);
             if (st.alternate != g.alternate) setAlternate(g.alternate, st, out);
         }
-        if (len + sizeof(g.bytes) > sizeof(buf)) spill();
-        std::memcpy(buf + len, g.bytes, sizeof(g.bytes));
-        len += g.length;
+        // The run: this cell and the following ones that need nothing else.
+        const int attr = st.attr;
+        const bool alternate = st.alternate;
+        const Glyph* run = &g;
+        for (;;) {
+            if (len > sizeof(buf) - sizeof(run->bytes)) spill();
+            std::memcpy(buf + len, run->bytes, sizeof(run->bytes));
+            len += run->length;
+            if (++x > runEnd) break;
+            const ui::Cell& next = row[x];
+            if (next.attr != attr) break;
+            run = &glyphs_[next.ch];
+            if (run->alternate != alternate || (old != nullptr && sameCell(old[x], next)) ||
+                (next.ch == ' ' && mayErase(x)))
+                break;
+        }
         st.pendingWrap = false;
-        st.x = x + 1;
+        st.x = x;
         st.y = y;
     }
     spill();
+    return true;
+}
+
+bool ScreenWriter::rewriteGap(int y, const ui::Cell* row, int x, State& st, char* buf,
+                              size_t& len) const {
+    if (st.pendingWrap || st.y != y || st.x < 0 || st.x >= x || st.attr < 0 || !allowRewrite_)
+        return false;
+    // The motion planMotion compares the rewriting with: the cheaper of the
+    // relative and the absolute one along the row, and cup.
+    int limit = std::min(rightCost_[x - st.x].cost, hpaCost_[x]);
+    const ui::Cell* old = &shown_[static_cast<size_t>(y) * width_];
+    const Pen& pen = pens_[st.attr];
+    int cost = 0;
+    for (int i = st.x; i < x; ++i) {
+        const ui::Cell& c = row[i];
+        const Glyph& g = glyphs_[c.ch];
+        if (!sameCell(old[i], c) || (c.attr != st.attr && !(pens_[c.attr] == pen)) ||
+            g.alternate != st.alternate)
+            return false;
+        cost += g.length;
+        if (cost >= limit) return false;
+    }
+    if (cost >= cupLength(x, y) || len + 4 * static_cast<size_t>(x - st.x) > 256) return false;
+    for (int i = st.x; i < x; ++i) {
+        const Glyph& g = glyphs_[row[i].ch];
+        std::memcpy(buf + len, g.bytes, sizeof(g.bytes));
+        len += g.length;
+    }
+    // Writing a cell of the same rendition takes on its attribute.
+    st.attr = row[x - 1].attr;
+    st.x = x;
     return true;
 }
 
@@ -196,44 +261,68 @@ int ScreenWriter::eraseRun(int x, int y, const ui::Cell* row, int last, State& s
     return n;
 }
 
-bool ScreenWriter::emitRowShifted(int y, const ui::Cell* row, int first, int /*last*/, int shift,
-                                  int pos, State& st, std::string& out) {
-    const int w = width_;
-    const int k = std::abs(shift);
-    if (shift > 0) {
-        // Delete k cells at `pos` so that the row's end stays, then insert k
-        // at `first` and write the new cells there. Deleting the last k
-        // columns is not needed: the insertion pushes them out.
-        bool needDelete = pos < w - k;
-        if (needDelete && !canDelete()) return false;
-        if (needDelete) {
-            moveTo(pos, y, row, false, st, out);
-            appendDelete(k, out);
-            allowRewrite_ = false;
+void ScreenWriter::tryDeletion(int y, const ui::Cell* row, int first, int k, int lo, int hi,
+                               const State& st, State& bestState) {
+    // Delete k cells at `first`, then open k cells at `pos` (not needed at
+    // the row's end) and write them. The deletion is the same for both
+    // places and is written once.
+    scratchPrefix_.clear();
+    State afterDelete = st;
+    bool havePrefix = false;
+    for (int trial = 0; trial < (hi != lo ? 2 : 1); ++trial) {
+        const int pos = trial == 0 ? lo : hi;
+        const bool needInsert = pos < width_ - k;
+        if (needInsert && !canInsert()) continue;
+        // The insertion and deletion alone cost this much; a trial that
+        // cannot beat the best so far is not built.
+        const size_t bound = (havePrefix ? scratchPrefix_.size() : deleteLength(k)) +
+                             (needInsert ? insertLength(k) : 0);
+        if (haveShift_ && bound >= scratchBest_.size()) continue;
+        if (!havePrefix) {
+            moveTo(first, y, row, false, afterDelete, scratchPrefix_);
+            appendDelete(k, scratchPrefix_);
+            havePrefix = true;
         }
-        moveTo(first, y, row, false, st, out);
-        appendInsert(k, out);
-        allowRewrite_ = false;
-        for (int i = first; i < first + k; ++i) {
-            moveTo(i, y, row, true, st, out);
-            writeCell(i, y, row, st, out);
-        }
-    } else {
-        // Delete k cells at `first`, then open k cells at `pos` (not needed
-        // at the row's end) and write them.
-        bool needInsert = pos < w - k;
-        if (needInsert && !canInsert()) return false;
-        moveTo(first, y, row, false, st, out);
-        appendDelete(k, out);
+        scratchShift_ = scratchPrefix_;
+        State s = afterDelete;
         allowRewrite_ = false;
         if (needInsert) {
-            moveTo(pos, y, row, false, st, out);
-            appendInsert(k, out);
+            moveTo(pos, y, row, false, s, scratchShift_);
+            appendInsert(k, scratchShift_);
         }
         for (int i = pos; i < pos + k; ++i) {
-            moveTo(i, y, row, true, st, out);
-            writeCell(i, y, row, st, out);
+            moveTo(i, y, row, true, s, scratchShift_);
+            writeCell(i, y, row, s, scratchShift_);
         }
+        allowRewrite_ = true;
+        if (!haveShift_ || scratchShift_.size() < scratchBest_.size()) {
+            haveShift_ = true;
+            std::swap(scratchShift_, scratchBest_);
+            bestState = s;
+        }
+    }
+}
+
+bool ScreenWriter::emitRowShifted(int y, const ui::Cell* row, int first, int /*last*/, int shift,
+                                  int pos, State& st, std::string& out) {
+    // Delete k cells at `pos` so that the row's end stays, then insert k at
+    // `first` and write the new cells there. Deleting the last k columns is
+    // not needed: the insertion pushes them out.
+    assert(shift > 0);
+    const int k = shift;
+    const bool needDelete = pos < width_ - k;
+    if (needDelete && !canDelete()) return false;
+    if (needDelete) {
+        moveTo(pos, y, row, false, st, out);
+        appendDelete(k, out);
+        allowRewrite_ = false;
+    }
+    moveTo(first, y, row, false, st, out);
+    appendInsert(k, out);
+    allowRewrite_ = false;
+    for (int i = first; i < first + k; ++i) {
+        moveTo(i, y, row, true, st, out);
+        writeCell(i, y, row, st, out);
     }
     allowRewrite_ = true;
     return true;

@@ -9,6 +9,7 @@
 #include "platform/term/ScreenWriter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstddef>
 #include <cstdlib>
@@ -25,23 +26,25 @@ constexpr size_t minChangedRows = 3;
 // terminal shows to be worth a trial.
 constexpr int minMatchedRows = 2;
 
-// A row's hash, four cells at a time; equal hashes are confirmed by
-// comparing the cells.
+// A row's hash, in two lanes of four cells at a time; equal hashes are
+// confirmed by comparing the cells.
 uint64_t rowHash(const ui::Cell* row, int w) {
     static_assert(sizeof(ui::Cell) == 2);
     const auto* bytes = reinterpret_cast<const unsigned char*>(row);
     const size_t size = sizeof(ui::Cell) * static_cast<size_t>(w);
-    uint64_t h = 0x9e3779b97f4a7c15ull;
+    uint64_t a = 0x9e3779b97f4a7c15ull, b = 0xc2b2ae3d27d4eb4full;
     size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, bytes + i, 8);
-        h = (h ^ word) * 0xff51afd7ed558ccdull;
-        h ^= h >> 32;
+    for (; i + 16 <= size; i += 16) {
+        uint64_t u, v;
+        std::memcpy(&u, bytes + i, 8);
+        std::memcpy(&v, bytes + i + 8, 8);
+        a = (a ^ u) * 0xff51afd7ed558ccdull;
+        b = (b ^ v) * 0xc4ceb9fe1a85ec53ull;
     }
     for (; i < size; ++i)
-        h = (h ^ bytes[i]) * 0x100000001b3ull;
-    return h;
+        a = (a ^ bytes[i]) * 0x100000001b3ull;
+    uint64_t h = (a ^ std::rotl(b, 31)) * 0x9e3779b97f4a7c15ull;
+    return h ^ (h >> 29);
 }
 
 int differingCells(const ui::Cell* a, const ui::Cell* b, int w) {
@@ -169,16 +172,36 @@ bool ScreenWriter::findScroll(const ui::ScreenBuffer& frame, const std::vector<i
     // back to what the terminal shows, by their hashes: no run of the shift
     // saves more, so a shift that cannot beat the best so far is not
     // scored, and one that matches no changed row at all never is.
+    // The shown rows by hash: an open-addressed table of the first row of
+    // each hash, the others chained from it.
+    size_t slots = 16;
+    while (slots < static_cast<size_t>(2 * h))
+        slots *= 2;
+    hashSlot_.assign(slots, -1);
+    sameHashNext_.assign(static_cast<size_t>(h), -1);
+    for (int src = 0; src < h; ++src) {
+        if (stale_[src]) continue;
+        size_t at = oldHash_[src] & (slots - 1);
+        while (hashSlot_[at] >= 0 && oldHash_[hashSlot_[at]] != oldHash_[src])
+            at = (at + 1) & (slots - 1);
+        if (hashSlot_[at] < 0) {
+            hashSlot_[at] = src;
+        } else {
+            sameHashNext_[src] = sameHashNext_[hashSlot_[at]];
+            sameHashNext_[hashSlot_[at]] = src;
+        }
+    }
     shiftMatches_.assign(static_cast<size_t>(2 * h + 1), 0);
     int mostMatches = 0;
     for (int y : rows) {
-        const uint64_t hash = newHash_[y];
-        int* matches = &shiftMatches_[static_cast<size_t>(h - y)];
-        for (int src = 0; src < h; ++src)
-            matches[src] += oldHash_[src] == hash ? 1 : 0;
+        size_t at = newHash_[y] & (slots - 1);
+        while (hashSlot_[at] >= 0 && oldHash_[hashSlot_[at]] != newHash_[y])
+            at = (at + 1) & (slots - 1);
+        for (int src = hashSlot_[at]; src >= 0; src = sameHashNext_[src]) {
+            int& m = shiftMatches_[static_cast<size_t>(src - y + h)];
+            mostMatches = std::max(mostMatches, ++m);
+        }
     }
-    for (int m : shiftMatches_)
-        mostMatches = std::max(mostMatches, m);
     if (mostMatches < minMatchedRows) return false;
 
     // For each shift, the longest run of rows that the shift makes equal to
