@@ -501,6 +501,45 @@ void ScreenWriter::moveTo(int x, int y, const ui::Cell* row, bool thenWrite, Sta
     st.x = x;
 }
 
+// The cost functions are inlined into planMotion, their only caller, which
+// runs for every motion.
+[[gnu::always_inline]] inline int ScreenWriter::verticalCost(int from, int to,
+                                                             Motion::Vertical& how) const {
+    how = Motion::vNone;
+    if (from == to) return 0;
+    const StepCost& rel = to > from ? downCost_[to - from] : upCost_[from - to];
+    int best = rel.cost;
+    if (best < unreachable) how = rel.param ? Motion::vParam : Motion::vSteps;
+    if (vpaCost_[to] < best) {
+        best = vpaCost_[to];
+        how = Motion::vAbsolute;
+    }
+    return best;
+}
+
+[[gnu::always_inline]] inline int ScreenWriter::horizontalCost(int from, int to, int y,
+                                                               const ui::Cell* row, const State& st,
+                                                               Motion::Horizontal& how) const {
+    how = Motion::hNone;
+    if (from == to) return 0;
+    const StepCost& rel = to > from ? rightCost_[to - from] : leftCost_[from - to];
+    int best = rel.cost;
+    if (best < unreachable) how = rel.param ? Motion::hParam : Motion::hSteps;
+    if (hpaCost_[to] < best) {
+        best = hpaCost_[to];
+        how = Motion::hAbsolute;
+    }
+    // Each cell rewritten costs a byte or more.
+    if (to > from && to - from < best && row != nullptr && allowRewrite_) {
+        int c = rewriteCost(from, to, y, row, st, best);
+        if (c < best) {
+            best = c;
+            how = Motion::hRewrite;
+        }
+    }
+    return best;
+}
+
 ScreenWriter::Motion ScreenWriter::planMotion(int x, int y, const ui::Cell* row, bool thenWrite,
                                               const State& st) const {
     Motion best;
@@ -541,41 +580,6 @@ ScreenWriter::Motion ScreenWriter::planMotion(int x, int y, const ui::Cell* row,
             best.carriageReturn = true;
             best.vertical = v;
             best.horizontal = hz;
-        }
-    }
-    return best;
-}
-
-int ScreenWriter::verticalCost(int from, int to, Motion::Vertical& how) const {
-    how = Motion::vNone;
-    if (from == to) return 0;
-    const StepCost& rel = to > from ? downCost_[to - from] : upCost_[from - to];
-    int best = rel.cost;
-    if (best < unreachable) how = rel.param ? Motion::vParam : Motion::vSteps;
-    if (vpaCost_[to] < best) {
-        best = vpaCost_[to];
-        how = Motion::vAbsolute;
-    }
-    return best;
-}
-
-int ScreenWriter::horizontalCost(int from, int to, int y, const ui::Cell* row, const State& st,
-                                 Motion::Horizontal& how) const {
-    how = Motion::hNone;
-    if (from == to) return 0;
-    const StepCost& rel = to > from ? rightCost_[to - from] : leftCost_[from - to];
-    int best = rel.cost;
-    if (best < unreachable) how = rel.param ? Motion::hParam : Motion::hSteps;
-    if (hpaCost_[to] < best) {
-        best = hpaCost_[to];
-        how = Motion::hAbsolute;
-    }
-    // Each cell rewritten costs a byte or more.
-    if (to > from && to - from < best && row != nullptr && allowRewrite_) {
-        int c = rewriteCost(from, to, y, row, st, best);
-        if (c < best) {
-            best = c;
-            how = Motion::hRewrite;
         }
     }
     return best;

@@ -142,6 +142,10 @@ private:
                   const State& st, State& bestState);
     void tryDeletion(int y, const ui::Cell* row, int first, int k, int lo, int hi, const State& st,
                      State& bestState);
+    // The bytes that open k cells at `pos` and write them after a deletion
+    // left the cursor at `first` in state `st`, where that is simple enough
+    // to know without writing it; -1 otherwise.
+    int openingCost(int y, const ui::Cell* row, int first, int k, int pos, const State& st) const;
     // Writes the changed cells of a row as they are; gives up and returns
     // false once `out` holds more than `limit` bytes.
     bool emitRowPlain(int y, const ui::Cell* row, int first, int last, State& st, std::string& out,
@@ -205,6 +209,7 @@ private:
     // needed; -1: not yet.
     mutable std::vector<int> cupCost_;
     ParamCap indn_, rin_, il_, dl_, ech_;
+    bool csrAnsi_ = false;     // the scrolling region has the ANSI form
     bool canScrollUp_ = false; // rows can be moved up inside a band
     bool canScrollDown_ = false;
     bool ansiSgr_ = false; // attributes can be combined into one ESC [ ... m

@@ -269,7 +269,9 @@ void ScreenWriter::tryDeletion(int y, const ui::Cell* row, int first, int k, int
     scratchPrefix_.clear();
     State afterDelete = st;
     bool havePrefix = false;
-    for (int trial = 0; trial < (hi != lo ? 2 : 1); ++trial) {
+    const int trials = hi != lo ? 2 : 1;
+    int known[2] = {-1, -1};
+    for (int trial = 0; trial < trials; ++trial) {
         const int pos = trial == 0 ? lo : hi;
         const bool needInsert = pos < width_ - k;
         if (needInsert && !canInsert()) continue;
@@ -282,7 +284,14 @@ void ScreenWriter::tryDeletion(int y, const ui::Cell* row, int first, int k, int
             moveTo(first, y, row, false, afterDelete, scratchPrefix_);
             appendDelete(k, scratchPrefix_);
             havePrefix = true;
+            known[0] = openingCost(y, row, first, k, lo, afterDelete);
+            if (trials == 2) known[1] = openingCost(y, row, first, k, hi, afterDelete);
         }
+        // Where both openings' lengths are known, only the shorter is
+        // built; the first wins a tie.
+        if (trials == 2 && known[0] >= 0 && known[1] >= 0 &&
+            (trial == 0 ? known[1] < known[0] : known[1] >= known[0]))
+            continue;
         scratchShift_ = scratchPrefix_;
         State s = afterDelete;
         allowRewrite_ = false;
@@ -295,12 +304,33 @@ void ScreenWriter::tryDeletion(int y, const ui::Cell* row, int first, int k, int
             writeCell(i, y, row, s, scratchShift_);
         }
         allowRewrite_ = true;
+        assert(known[trial] < 0 ||
+               scratchShift_.size() == scratchPrefix_.size() + static_cast<size_t>(known[trial]));
         if (!haveShift_ || scratchShift_.size() < scratchBest_.size()) {
             haveShift_ = true;
             std::swap(scratchShift_, scratchBest_);
             bestState = s;
         }
     }
+}
+
+int ScreenWriter::openingCost(int y, const ui::Cell* row, int first, int k, int pos,
+                              const State& st) const {
+    // From the deletion at `first`: a motion along the row (rewriting is off
+    // once characters moved), the insertion, and glyphs that need neither
+    // another attribute nor the other character set nor the last column.
+    if (pos + k > width_ - 1 || !canInsert() || st.x != first || st.y != y || st.pendingWrap)
+        return -1;
+    int cost = static_cast<int>(insertLength(k));
+    for (int i = pos; i < pos + k; ++i) {
+        const ui::Cell& c = row[i];
+        const Glyph& g = glyphs_[c.ch];
+        if (c.attr != st.attr || g.alternate != st.alternate) return -1;
+        cost += g.length;
+    }
+    if (pos != first)
+        cost += std::min({rightCost_[pos - first].cost, hpaCost_[pos], cupLength(pos, y)});
+    return cost;
 }
 
 bool ScreenWriter::emitRowShifted(int y, const ui::Cell* row, int first, int /*last*/, int shift,

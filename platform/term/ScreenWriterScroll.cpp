@@ -12,6 +12,7 @@
 #include <bit>
 #include <cassert>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -68,6 +69,7 @@ void ScreenWriter::setupScrolling() {
     il_ = makeParamCap(caps_.il, "\033[%p1%dL", 'L', false);
     dl_ = makeParamCap(caps_.dl, "\033[%p1%dM", 'M', false);
     ech_ = makeParamCap(caps_.ech, "\033[%p1%dX", 'X', false);
+    csrAnsi_ = caps_.csr == "\033[%i%p1%d;%p2%dr";
     const bool region = !caps_.csr.empty();
     const bool insertLine = !caps_.il1.empty() || il_.available();
     const bool deleteLine = !caps_.dl1.empty() || dl_.available();
@@ -263,15 +265,21 @@ bool ScreenWriter::findScroll(const ui::ScreenBuffer& frame, const std::vector<i
 }
 
 int ScreenWriter::blankAttrFor(const ui::ScreenBuffer& frame, int from, int to) const {
+    // The attribute of the most blanks; the lowest of several.
     int count[256] = {};
+    int best = -1, most = 0;
     for (int y = from; y <= to; ++y) {
         const ui::Cell* row = frame.row(y);
-        for (int x = 0; x < width_; ++x)
-            if (row[x].ch == ' ') ++count[row[x].attr];
+        for (int x = 0; x < width_; ++x) {
+            if (row[x].ch != ' ') continue;
+            const int a = row[x].attr;
+            const int n = ++count[a];
+            if (n > most || (n == most && a < best)) {
+                best = a;
+                most = n;
+            }
+        }
     }
-    int best = -1;
-    for (int a = 0; a < 256; ++a)
-        if (count[a] > 0 && (best < 0 || count[a] > count[best])) best = a;
     return best;
 }
 
@@ -360,13 +368,20 @@ void ScreenWriter::appendScrollOp(const Scroll& sc, std::string& out) const {
                         [&](std::string& s) { appendLines(caps_.il1, il_, n, s); });
         }
         if (!inner.empty()) {
-            candidate = TermCaps::expand(caps_.csr, sc.top, sc.bottom);
-            candidate += inner;
-            // The ANSI form's parameters default to the whole screen.
-            if (caps_.csr == "\033[%i%p1%d;%p2%dr")
+            // The ANSI form is written without terminfo; its parameters
+            // default to the whole screen.
+            if (csrAnsi_) {
+                char buf[32];
+                const int len =
+                    std::snprintf(buf, sizeof(buf), "\033[%d;%dr", sc.top + 1, sc.bottom + 1);
+                candidate.assign(buf, static_cast<size_t>(len));
+                candidate += inner;
                 candidate += "\033[r";
-            else
+            } else {
+                candidate = TermCaps::expand(caps_.csr, sc.top, sc.bottom);
+                candidate += inner;
                 candidate += TermCaps::expand(caps_.csr, 0, height_ - 1);
+            }
             consider();
         }
     }
