@@ -279,7 +279,10 @@ protected:
 private:
     // buildRow() for the columns from `skip` on: cell i of `cells` gets
     // column skip + i, and the columns left of `skip` are only counted.
-    void formatRow(ui::Cell* cells, uint16_t p, int skip, int w, uint16_t colours) const;
+    // Answers the offset of the CR that ended the line (`length` for the
+    // text's last line), or lineEndNotReached when the row was full first.
+    uint16_t formatRow(ui::Cell* cells, uint16_t p, int skip, int w, uint16_t colours) const;
+    static constexpr uint16_t lineEndNotReached = 0xFFFF;
     // The shared part of the constructors.
     void initView(ui::ScrollBar* hScrollBar, ui::ScrollBar* vScrollBar, PositionDisplay* indicator,
                   uint16_t bufSize);

@@ -3,6 +3,7 @@
 #include "engine/TextEditor.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -17,6 +18,23 @@ constexpr uint8_t TAB = 9;
 // Entry 1 (normal text) and entry 2 (selected text) map to entries 6 and 7
 // of the owner's palette: a window's scroller colours.
 constexpr char editorPalette[] = {6, 7};
+
+// Sets the n cells from `to` to `c`.
+void fillCells(ui::Cell* to, int n, ui::Cell c) {
+#if defined(__SSE2__)
+    if (n >= 8) {
+        // Eight cells per store; the last store may overlap the one before.
+        const __m128i v = _mm_set1_epi16(static_cast<short>(c.ch | c.attr << 8));
+        int i = 0;
+        for (; i + 8 <= n; i += 8)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), v);
+        if (i < n) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 8), v);
+        return;
+    }
+#endif
+    for (int i = 0; i < n; ++i)
+        to[i] = c;
+}
 } // namespace
 
 std::string_view TextEditor::getPalette() const {
@@ -59,10 +77,10 @@ void TextEditor::paintRows(int16_t row, int16_t count, uint16_t p) {
     // them up to its stop, at most the end of the row buffer.
     ui::Cell cells[rowCells];
     while (count > 0) {
-        formatRow(cells, p, sx, sx + shown, colours);
+        const uint16_t end = formatRow(cells, p, sx, sx + shown, colours);
         writeBuf(0, row, shown, 1, cells);
         if (w > shown) writeChar(shown, row, ' ', 1, w - shown);
-        p = nextLineStart(p);
+        p = end != lineEndNotReached ? stepForward(end) : nextLineStart(p);
         ++row;
         --count;
     }
@@ -72,9 +90,10 @@ void TextEditor::buildRow(ui::Cell* cells, uint16_t p, int w, uint16_t colours) 
     formatRow(cells, p, 0, w, colours);
 }
 
-void TextEditor::formatRow(ui::Cell* cells, uint16_t p, int skip, int w, uint16_t colours) const {
+uint16_t TextEditor::formatRow(ui::Cell* cells, uint16_t p, int skip, int w,
+                               uint16_t colours) const {
     w = std::min(w, rowCells);
-    if (w <= skip) return;
+    if (w <= skip) return lineEndNotReached;
     const uint8_t normal = colours & 0xFF;
     const uint8_t selected = colours >> 8;
     // Four runs, each in one colour: up to the selection start, up to the
@@ -88,86 +107,89 @@ void TextEditor::formatRow(ui::Cell* cells, uint16_t p, int skip, int w, uint16_
     size_t q = p;
     // The text's last line has no CR and is padded in the normal colour.
     uint8_t pad = normal;
+    uint16_t lineEnd = length;
     for (int run = 0; run < 4; ++run) {
         if (q >= ends[run]) continue;
         const uint8_t attr = attrs[run];
         const uint8_t* base = buffer + (run < 2 ? 0 : gapSize);
         const uint8_t* src = base + q;
         const uint8_t* stop = base + ends[run];
-        // The columns left of the shown ones: only CR and TAB matter there.
-        while (column < skip && src < stop) {
+        while (src < stop) {
+            // The plain bytes from src on (neither CR nor TAB), up to
+            // sixteen: they become one cell each.
+            int plain = 0;
 #if defined(__SSE2__)
-            while (stop - src >= 16 && skip - column >= 16) {
-                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+            __m128i bytes;
+            bool sixteen = stop - src >= 16;
+            if (sixteen) {
+                bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
                 const int special =
                     _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(CR)),
                                                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8(TAB))));
-                if (special) break;
-                src += 16;
-                column += 16;
-            }
-            if (column == skip || src == stop) break;
+                plain = special ? __builtin_ctz(static_cast<unsigned>(special)) : 16;
+            } else
 #endif
-            const uint8_t b = *src++;
-            if (b == CR) {
-                pad = attr;
-                goto lineEnded;
+            {
+                const int left = static_cast<int>(std::min<std::ptrdiff_t>(stop - src, 16));
+                while (plain < left && src[plain] != CR && src[plain] != TAB)
+                    ++plain;
             }
-            if (b != TAB) {
-                ++column;
+            if (plain > 0) {
+                if (column < skip) {
+                    const int n = std::min(plain, skip - column);
+                    src += n;
+                    column += n;
+                    if (n == plain) continue;
+                    plain -= n;
+#if defined(__SSE2__)
+                    // The loaded bytes no longer start at src.
+                    sixteen = false;
+#endif
+                }
+                const int n = std::min(plain, w - column);
+#if defined(__SSE2__)
+                if (sixteen && w - column >= 16) {
+                    // All sixteen go in: the cells after the plain ones are
+                    // written again by whatever follows them.
+                    const __m128i attrBytes = _mm_set1_epi8(static_cast<char>(attr));
+                    static_assert(sizeof(ui::Cell) == 2, "a cell is a character and an attribute");
+                    auto* to = reinterpret_cast<__m128i*>(cells + (column - skip));
+                    _mm_storeu_si128(to, _mm_unpacklo_epi8(bytes, attrBytes));
+                    _mm_storeu_si128(to + 1, _mm_unpackhi_epi8(bytes, attrBytes));
+                } else
+#endif
+                {
+                    ui::Cell* to = cells + (column - skip);
+                    for (int i = 0; i < n; ++i)
+                        to[i] = ui::Cell{src[i], attr};
+                }
+                src += n;
+                column += n;
+                if (column >= w) return lineEndNotReached;
                 continue;
             }
-            // A TAB that reaches into the shown columns leaves blanks there.
+            // A CR or a TAB.
+            if (*src++ == CR) {
+                pad = attr;
+                lineEnd = static_cast<uint16_t>(src - 1 - base);
+                goto lineEnded;
+            }
+            // Blanks up to the next TAB stop, at least one; the stop is at
+            // most rowCells, so this never leaves the row buffer. Only those
+            // from `skip` on are stored.
             const int tabStop = (column | 7) + 1;
             for (column = std::max(column, skip); column < tabStop; ++column)
                 cells[column - skip] = ui::Cell{' ', attr};
             column = tabStop;
-            if (column >= w) return;
+            if (column >= w) return lineEndNotReached;
         }
-        while (src < stop) {
-#if defined(__SSE2__)
-            // Sixteen plain bytes at a time: no CR, no TAB, and room for all
-            // of them before w. Each becomes a cell of (byte, attr).
-            while (stop - src >= 16 && w - column >= 16) {
-                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-                const int special =
-                    _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(CR)),
-                                                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8(TAB))));
-                if (special) break;
-                const __m128i attrBytes = _mm_set1_epi8(static_cast<char>(attr));
-                static_assert(sizeof(ui::Cell) == 2, "a cell is a character and an attribute");
-                auto* to = reinterpret_cast<__m128i*>(cells + (column - skip));
-                _mm_storeu_si128(to, _mm_unpacklo_epi8(bytes, attrBytes));
-                _mm_storeu_si128(to + 1, _mm_unpackhi_epi8(bytes, attrBytes));
-                src += 16;
-                column += 16;
-            }
-            if (column >= w) return;
-            if (src == stop) break;
-#endif
-            const uint8_t b = *src++;
-            if (b <= CR && (b == CR || b == TAB)) {
-                if (b == CR) {
-                    pad = attr;
-                    goto lineEnded;
-                }
-                // Blanks up to the next TAB stop, at least one; the stop is
-                // at most rowCells, so this never leaves the row buffer.
-                do
-                    cells[column++ - skip] = ui::Cell{' ', attr};
-                while (column & 7);
-            } else {
-                cells[column++ - skip] = ui::Cell{b, attr};
-            }
-            if (column >= w) return;
-        }
-        if (column >= w) return;
         q = static_cast<size_t>(stop - base);
     }
 lineEnded:
     // A line that ends left of the shown columns leaves them all blank.
-    for (column = std::max(column, skip); column < w; ++column)
-        cells[column - skip] = ui::Cell{' ', pad};
+    column = std::max(column, skip);
+    fillCells(cells + (column - skip), w - column, ui::Cell{' ', pad});
+    return lineEnd;
 }
 
 void TextEditor::scrollView(int x, int y) {

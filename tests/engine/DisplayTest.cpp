@@ -159,11 +159,42 @@ TEST_F(Screen, AScrolledViewShowsColumnsUpTo255Only) {
     EXPECT_EQ(ed->scrollPos.x, 246);
 }
 
-// A scrolled view formats only the columns it shows; what it shows must be
-// the whole row's cells from the scroll column on, whatever stands left of
-// it: TABs across the scroll column, lines that end before it, selected line
-// ends, the gap on either side of it and long plain runs.
-TEST_F(Screen, AScrolledRowShowsTheWholeRowFromTheScrollColumn) {
+// The display rules for one row, byte by byte: the cells of the line at p up
+// to column w, with the colour of each byte's run.
+std::vector<ui::Cell> referenceRow(const TextEditor& ed, uint16_t p, int w, uint16_t colours) {
+    const uint8_t normal = colours & 0xFF, selected = colours >> 8;
+    auto attrAt = [&](uint16_t q) {
+        const bool sel =
+            (q >= ed.selectionStart && q < ed.cursor) || (q >= ed.cursor && q < ed.selectionEnd);
+        return sel ? selected : normal;
+    };
+    std::vector<ui::Cell> row;
+    uint8_t pad = normal;
+    for (uint16_t q = p; static_cast<int>(row.size()) < w; ++q) {
+        if (q >= ed.length) break;
+        const uint8_t b = ed.byteAt(q);
+        if (b == '\r') {
+            pad = attrAt(q);
+            break;
+        }
+        if (b == '\t') {
+            do
+                row.push_back(ui::Cell{' ', attrAt(q)});
+            while (row.size() % 8);
+        } else {
+            row.push_back(ui::Cell{b, attrAt(q)});
+        }
+    }
+    while (static_cast<int>(row.size()) < w)
+        row.push_back(ui::Cell{' ', pad});
+    return row;
+}
+
+// A scrolled view formats only the columns it shows; what it shows must
+// follow the rules for the whole row, whatever stands left of the scroll
+// column: TABs across it, lines that end before it, selected line ends, the
+// gap on either side of it and long plain runs.
+TEST_F(Screen, AScrolledRowFollowsTheRulesForTheWholeRow) {
     const int w = 10;
     const std::vector<std::string> lines = {
         std::string(40, 'a'),
@@ -173,11 +204,17 @@ TEST_F(Screen, AScrolledRowShowsTheWholeRowFromTheScrollColumn) {
         std::string(17, 'd'),
         std::string(63, 'e') + "\t" + std::string(36, 'f'),
         "\t\t\t\t\t\t\t\tend",
+        std::string(300, 'g'),
+        "a lone CR\rends a line too",
     };
     std::string text;
     for (const std::string& l : lines)
         text += l + "\r\n";
-    auto* ed = makeEditor(w, static_cast<int>(lines.size()));
+    text += "no line break at the end";
+    const int rows = static_cast<int>(lines.size()) + 2;
+    screen.resize(40, rows + 1);
+    program.setScreenSize(40, rows + 1);
+    auto* ed = makeEditor(w, rows);
     setText(*ed, text);
     const uint16_t lineB = ed->moveByLines(0, 1), lineF = ed->moveByLines(0, 5);
     struct Selection {
@@ -192,8 +229,11 @@ TEST_F(Screen, AScrolledRowShowsTheWholeRowFromTheScrollColumn) {
          static_cast<uint16_t>(lineF - 2), true},
         {"inside a long line", static_cast<uint16_t>(lineF + 20), static_cast<uint16_t>(lineF + 70),
          false},
+        {"to the end of the text", static_cast<uint16_t>(lineF + 3),
+         static_cast<uint16_t>(text.size()), true},
     };
-    const int scrollColumns[] = {1, 3, 7, 8, 9, 15, 16, 17, 31, 32, 33, 40, 63, 64, 65, 100, 246};
+    const int scrollColumns[] = {0,  1,  3,  7,  8,  9,  15, 16,  17,
+                                 31, 32, 33, 40, 63, 64, 65, 100, 246};
     for (const Selection& sel : selections) {
         ed->selectSpan(sel.start, sel.end, sel.cursorAtStart);
         const uint16_t colours = ed->getColor(0x0201);
@@ -201,9 +241,9 @@ TEST_F(Screen, AScrolledRowShowsTheWholeRowFromTheScrollColumn) {
             ed->scrollView(sx, 0);
             ed->drawView();
             show();
-            for (int y = 0; y < static_cast<int>(lines.size()); ++y) {
-                ui::Cell whole[TextEditor::rowCells];
-                ed->buildRow(whole, ed->moveByLines(0, static_cast<int16_t>(y)), sx + w, colours);
+            for (int y = 0; y < rows; ++y) {
+                const std::vector<ui::Cell> whole =
+                    referenceRow(*ed, ed->moveByLines(0, static_cast<int16_t>(y)), sx + w, colours);
                 for (int x = 0; x < w; ++x) {
                     ASSERT_EQ(screen.charAt(x, y), whole[sx + x].ch)
                         << sel.name << ", scroll " << sx << ", row " << y << ", column " << x;
