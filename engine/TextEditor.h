@@ -277,11 +277,21 @@ protected:
     bool resizeBlock(uint16_t newCapacity);
 
 private:
+    // A row's four runs, each drawn in one colour: the offsets where they
+    // end and their attributes; `colours` as for buildRow().
+    struct RowRuns {
+        uint16_t ends[4];
+        uint8_t attrs[4];
+    };
+    RowRuns rowRuns(uint16_t colours) const;
     // buildRow() for the columns from `skip` on: cell i of `cells` gets
     // column skip + i, and the columns left of `skip` are only counted.
+    // `cells` holds `room` cells (at least w - skip); of those past w - skip
+    // only the ones a TAB reaches are formatted, any others may be changed.
     // Answers the offset of the CR that ended the line (`length` for the
     // text's last line), or lineEndNotReached when the row was full first.
-    uint16_t formatRow(ui::Cell* cells, uint16_t p, int skip, int w, uint16_t colours) const;
+    uint16_t formatRow(ui::Cell* cells, int room, uint16_t p, int skip, int w,
+                       const RowRuns& runs) const;
     static constexpr uint16_t lineEndNotReached = 0xFFFF;
     // The shared part of the constructors.
     void initView(ui::ScrollBar* hScrollBar, ui::ScrollBar* vScrollBar, PositionDisplay* indicator,

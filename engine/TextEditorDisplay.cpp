@@ -19,6 +19,14 @@ constexpr uint8_t TAB = 9;
 // of the owner's palette: a window's scroller colours.
 constexpr char editorPalette[] = {6, 7};
 
+#if defined(__SSE2__)
+// Bit i is set when byte i of the sixteen is a CR or a TAB.
+inline int specialMask(__m128i bytes) {
+    return _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(CR)),
+                                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8(TAB))));
+}
+#endif
+
 // Sets the n cells from `to` to `c`.
 void fillCells(ui::Cell* to, int n, ui::Cell c) {
 #if defined(__SSE2__)
@@ -73,11 +81,13 @@ void TextEditor::paintRows(int16_t row, int16_t count, uint16_t p) {
     // blanks beyond it.
     const int sx = std::clamp<int>(scrollPos.x, 0, rowCells);
     const int shown = std::clamp(rowCells - sx, 0, w);
-    // Only the shown columns are formatted; a TAB's blanks may run past
-    // them up to its stop, at most the end of the row buffer.
+    // Only the shown columns are formatted, into a buffer of a whole row:
+    // a TAB's blanks may run past them up to its stop, and the formatter
+    // may store a few cells beyond them that are not written out.
     ui::Cell cells[rowCells];
+    const RowRuns runs = rowRuns(colours);
     while (count > 0) {
-        const uint16_t end = formatRow(cells, p, sx, sx + shown, colours);
+        const uint16_t end = formatRow(cells, rowCells, p, sx, sx + shown, runs);
         writeBuf(0, row, shown, 1, cells);
         if (w > shown) writeChar(shown, row, ' ', 1, w - shown);
         p = end != lineEndNotReached ? stepForward(end) : nextLineStart(p);
@@ -87,27 +97,38 @@ void TextEditor::paintRows(int16_t row, int16_t count, uint16_t p) {
 }
 
 void TextEditor::buildRow(ui::Cell* cells, uint16_t p, int w, uint16_t colours) const {
-    formatRow(cells, p, 0, w, colours);
+    formatRow(cells, std::min(w, rowCells), p, 0, w, rowRuns(colours));
 }
 
-uint16_t TextEditor::formatRow(ui::Cell* cells, uint16_t p, int skip, int w,
-                               uint16_t colours) const {
-    w = std::min(w, rowCells);
-    if (w <= skip) return lineEndNotReached;
-    const uint8_t normal = colours & 0xFF;
-    const uint8_t selected = colours >> 8;
+TextEditor::RowRuns TextEditor::rowRuns(uint16_t colours) const {
     // Four runs, each in one colour: up to the selection start, up to the
     // cursor (both before the gap), up to the selection end and to the end
     // of the text (both after it).
-    const uint16_t ends[4] = {selectionStart, cursor, selectionEnd, length};
-    const uint8_t attrs[4] = {normal, selected, selected, normal};
+    const uint8_t normal = colours & 0xFF;
+    const uint8_t selected = colours >> 8;
+    return RowRuns{{selectionStart, cursor, selectionEnd, length},
+                   {normal, selected, selected, normal}};
+}
+
+uint16_t TextEditor::formatRow(ui::Cell* cells, int room, uint16_t p, int skip, int w,
+                               const RowRuns& runs) const {
+    w = std::min(w, rowCells);
+    if (w <= skip) return lineEndNotReached;
+    const uint16_t* const ends = runs.ends;
+    const uint8_t* const attrs = runs.attrs;
     // `column` counts the line's columns from 0; column c goes to cell
     // c - skip, so the columns left of `skip` are counted but never stored.
     int column = 0;
     size_t q = p;
     // The text's last line has no CR and is padded in the normal colour.
-    uint8_t pad = normal;
+    uint8_t pad = attrs[3];
     uint16_t lineEnd = length;
+#if defined(__SSE2__)
+    // Sixteen cells may be stored at once from column c when they fit into
+    // the room; those past the plain bytes are written again by whatever
+    // follows them, or lie beyond w.
+    const int wideUpTo = skip + room - 16;
+#endif
     for (int run = 0; run < 4; ++run) {
         if (q >= ends[run]) continue;
         const uint8_t attr = attrs[run];
@@ -120,12 +141,10 @@ uint16_t TextEditor::formatRow(ui::Cell* cells, uint16_t p, int skip, int w,
             int plain = 0;
 #if defined(__SSE2__)
             __m128i bytes;
-            bool sixteen = stop - src >= 16;
-            if (sixteen) {
+            bool loaded = stop - src >= 16;
+            if (loaded) {
                 bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-                const int special =
-                    _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(CR)),
-                                                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8(TAB))));
+                const int special = specialMask(bytes);
                 plain = special ? __builtin_ctz(static_cast<unsigned>(special)) : 16;
             } else
 #endif
@@ -142,15 +161,14 @@ uint16_t TextEditor::formatRow(ui::Cell* cells, uint16_t p, int skip, int w,
                     if (n == plain) continue;
                     plain -= n;
 #if defined(__SSE2__)
-                    // The loaded bytes no longer start at src.
-                    sixteen = false;
+                    // The rest of the plain bytes, loaded from where they start.
+                    loaded = stop - src >= 16;
+                    if (loaded) bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
 #endif
                 }
                 const int n = std::min(plain, w - column);
 #if defined(__SSE2__)
-                if (sixteen && w - column >= 16) {
-                    // All sixteen go in: the cells after the plain ones are
-                    // written again by whatever follows them.
+                if (loaded && column <= wideUpTo) {
                     const __m128i attrBytes = _mm_set1_epi8(static_cast<char>(attr));
                     static_assert(sizeof(ui::Cell) == 2, "a cell is a character and an attribute");
                     auto* to = reinterpret_cast<__m128i*>(cells + (column - skip));
@@ -178,8 +196,20 @@ uint16_t TextEditor::formatRow(ui::Cell* cells, uint16_t p, int skip, int w,
             // most rowCells, so this never leaves the row buffer. Only those
             // from `skip` on are stored.
             const int tabStop = (column | 7) + 1;
-            for (column = std::max(column, skip); column < tabStop; ++column)
-                cells[column - skip] = ui::Cell{' ', attr};
+            if (tabStop > skip) {
+                const int from = std::max(column, skip);
+#if defined(__SSE2__)
+                if (from <= wideUpTo + 8) {
+                    // Eight blanks at once, as many as a TAB can give.
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + (from - skip)),
+                                     _mm_set1_epi16(static_cast<short>(' ' | attr << 8)));
+                } else
+#endif
+                {
+                    for (int c = from; c < tabStop; ++c)
+                        cells[c - skip] = ui::Cell{' ', attr};
+                }
+            }
             column = tabStop;
             if (column >= w) return lineEndNotReached;
         }
