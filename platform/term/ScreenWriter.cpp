@@ -29,6 +29,15 @@ int digits(int n) {
 
 // Writes the decimal digits of `n` (at least 0) at `at`; returns the end.
 char* putNumber(int n, char* at) {
+    if (n < 10) {
+        *at++ = static_cast<char>('0' + n);
+        return at;
+    }
+    if (n < 100) {
+        at[0] = static_cast<char>('0' + n / 10);
+        at[1] = static_cast<char>('0' + n % 10);
+        return at + 2;
+    }
     char buf[12];
     int len = 0;
     do {
@@ -444,7 +453,15 @@ void ScreenWriter::writeCell(int x, int y, const ui::Cell* row, State& st, std::
 void ScreenWriter::moveTo(int x, int y, const ui::Cell* row, bool thenWrite, State& st,
                           std::string& out) {
     if (st.x == x && st.y == y && !st.pendingWrap) return;
-    Motion m = planMotion(x, y, row, thenWrite, st);
+    if (st.y == y && st.x >= 0 && !st.pendingWrap) {
+        moveAlongRow(x, y, row, st, out);
+        return;
+    }
+    applyMotion(planMotion(x, y, row, thenWrite, st), x, y, row, st, out);
+}
+
+void ScreenWriter::applyMotion(const Motion& m, int x, int y, const ui::Cell* row, State& st,
+                               std::string& out) {
     if (m.absolute) {
         appendCup(x, y, out);
         st.x = x;
@@ -479,9 +496,14 @@ void ScreenWriter::moveTo(int x, int y, const ui::Cell* row, bool thenWrite, Sta
         break;
     }
     st.y = y;
-    n = std::abs(x - st.x);
-    bool right = x > st.x;
-    switch (m.horizontal) {
+    emitHorizontal(m.horizontal, x, row, st, out);
+}
+
+void ScreenWriter::emitHorizontal(Motion::Horizontal how, int x, const ui::Cell* row, State& st,
+                                  std::string& out) {
+    const int n = std::abs(x - st.x);
+    const bool right = x > st.x;
+    switch (how) {
     case Motion::hNone:
         break;
     case Motion::hSteps:
@@ -495,10 +517,65 @@ void ScreenWriter::moveTo(int x, int y, const ui::Cell* row, bool thenWrite, Sta
         break;
     case Motion::hRewrite:
         for (int i = st.x; i < x; ++i)
-            writeCell(i, y, row, st, out);
+            writeCell(i, st.y, row, st, out);
         break;
     }
     st.x = x;
+}
+
+void ScreenWriter::moveAlongRow(int x, int y, const ui::Cell* row, State& st, std::string& out) {
+    // On the same row with no wrap pending, planMotion's choice is the
+    // first of these that is shorter than those before: cup, the motion
+    // along the row (or rewriting the cells between, to the right), and a
+    // carriage return with the motion from the left margin (to the left).
+    int best = cupLength(x, y);
+    bool absolute = true, carriageReturn = false;
+    Motion::Horizontal how = Motion::hNone;
+    auto along = [&](int from, int limit, Motion::Horizontal& kind) {
+        kind = Motion::hNone;
+        if (from == x) return 0;
+        const StepCost& rel = x > from ? rightCost_[x - from] : leftCost_[from - x];
+        int cost = rel.cost;
+        if (cost < unreachable) kind = rel.param ? Motion::hParam : Motion::hSteps;
+        if (hpaCost_[x] < cost) {
+            cost = hpaCost_[x];
+            kind = Motion::hAbsolute;
+        }
+        const int below = std::min(cost, limit);
+        if (x > from && x - from < below && row != nullptr && allowRewrite_) {
+            int c = rewriteCost(from, x, y, row, st, below);
+            if (c < below) {
+                cost = c;
+                kind = Motion::hRewrite;
+            }
+        }
+        return cost;
+    };
+    Motion::Horizontal kind;
+    int cost = along(st.x, best, kind);
+    if (cost < best) {
+        best = cost;
+        absolute = false;
+        how = kind;
+    }
+    if (x < st.x && crLength_ > 0 && crLength_ < best) {
+        cost = crLength_ + along(0, best - crLength_, kind);
+        if (cost < best) {
+            absolute = false;
+            carriageReturn = true;
+            how = kind;
+        }
+    }
+    if (absolute) {
+        appendCup(x, y, out);
+        st.x = x;
+        return;
+    }
+    if (carriageReturn) {
+        out += caps_.cr;
+        st.x = 0;
+    }
+    emitHorizontal(how, x, row, st, out);
 }
 
 // The cost functions are inlined into planMotion, their only caller, which
@@ -616,7 +693,9 @@ void ScreenWriter::appendParam(const ParamCap& cap, int n, std::string& out) con
         return;
     }
     int value = cap.oneBased ? n + 1 : n;
-    char buf[16] = {'\033', '['};
+    char buf[16];
+    buf[0] = '\033';
+    buf[1] = '[';
     char* end = buf + 2;
     if (value != 1) end = putNumber(value, end);
     *end++ = cap.final;

@@ -158,10 +158,22 @@ private:
     // unchanged cells between again into `buf` (holding `len` of 256 bytes),
     // where that is the motion moveTo would choose; returns false otherwise.
     bool rewriteGap(int y, const ui::Cell* row, int x, State& st, char* buf, size_t& len) const;
+    // The bytes of writing the unchanged cells [from, to) of row `y` again
+    // with the cursor at `from` in `attr` and that character set, where
+    // moveTo would choose that over a motion to `to`; -1 otherwise.
+    int rewriteLength(int y, const ui::Cell* row, int from, int to, int attr, bool alternate) const;
     int eraseRun(int x, int y, const ui::Cell* row, int last, State& st, std::string& out);
     bool emitRowShifted(int y, const ui::Cell* row, int first, int last, int shift, int pos,
                         State& st, std::string& out);
     void moveTo(int x, int y, const ui::Cell* row, bool thenWrite, State& st, std::string& out);
+    // Appends the motion `m` that planMotion chose for (x, y).
+    void applyMotion(const Motion& m, int x, int y, const ui::Cell* row, State& st,
+                     std::string& out);
+    // moveTo on the cursor's row, no wrap pending.
+    void moveAlongRow(int x, int y, const ui::Cell* row, State& st, std::string& out);
+    // Appends the motion along the cursor's row to `x` of the kind chosen.
+    void emitHorizontal(Motion::Horizontal how, int x, const ui::Cell* row, State& st,
+                        std::string& out);
     void writeCell(int x, int y, const ui::Cell* row, State& st, std::string& out);
     void setAttr(uint8_t attr, State& st, std::string& out);
     void setAlternate(bool on, State& st, std::string& out);

@@ -47,29 +47,42 @@ void ScreenWriter::emitRow(int y, const ui::Cell* row, int first, int last, bool
 
     const int w = width_;
     const ui::Cell* old = &shown_[static_cast<size_t>(y) * width_];
+    // The shifts that bring the rest of the row back, in the order they are
+    // tried: k cells inserted at `first` (the tail moved right by k), then k
+    // deleted there (moved left), for each k.
+    struct Candidate {
+        int shift; // negative: deletion
+        int lo, hi;
+    };
+    Candidate candidates[2 * maxShift];
+    int count = 0;
     for (int k = 1; k <= maxShift; ++k) {
-        // k cells inserted at `first`: the tail moved right by k.
         if (canInsert() && first + k <= last && sameCell(row[first + k], old[first])) {
             const int n = last - first - k + 1;
             if (leadingSame(row + first + k, old + first, n) == n) {
                 const int reach =
                     last + leadingSame(row + last + 1, old + last + 1 - k, w - 1 - last);
-                int lo = std::max(first, last - k + 1);
-                int hi = reach - k + 1;
-                tryShift(y, row, first, last, k, lo, st, best);
-                if (hi != lo) tryShift(y, row, first, last, k, hi, st, best);
+                candidates[count++] = {k, std::max(first, last - k + 1), reach - k + 1};
             }
         }
-        // k cells deleted at `first`: the tail moved left by k.
         if (canDelete() && first + k <= last && sameCell(row[first], old[first + k])) {
             const int n = last - k - first + 1;
             if (leadingSame(row + first, old + first + k, n) == n) {
                 const int reach =
                     last - k + leadingSame(row + last - k + 1, old + last + 1, w - 1 - last);
-                int lo = std::max(first, last - k + 1);
-                int hi = std::min(reach + 1, w - k);
-                if (lo <= hi) tryDeletion(y, row, first, k, lo, hi, st, best);
+                const int lo = std::max(first, last - k + 1);
+                const int hi = std::min(reach + 1, w - k);
+                if (lo <= hi) candidates[count++] = {-k, lo, hi};
             }
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        const Candidate& c = candidates[i];
+        if (c.shift > 0) {
+            tryShift(y, row, first, last, c.shift, c.lo, st, best);
+            if (c.hi != c.lo) tryShift(y, row, first, last, c.shift, c.hi, st, best);
+        } else {
+            tryDeletion(y, row, first, -c.shift, c.lo, c.hi, st, best);
         }
     }
     // Every changed cell but a blank (which may be erased) costs plain
@@ -196,12 +209,26 @@ bool ScreenWriter::emitRowPlain(int y, const ui::Cell* row, int first, int last,
             std::memcpy(buf + len, run->bytes, sizeof(run->bytes));
             len += run->length;
             if (++x > runEnd) break;
+            if (old != nullptr && sameCell(old[x], row[x])) {
+                // Unchanged cells before the next changed one: written
+                // again where moveTo would choose that, and the run goes on.
+                int to = x + 1;
+                while (to <= runEnd && sameCell(old[to], row[to]))
+                    ++to;
+                if (to > runEnd || mayErase(to)) break;
+                const int gap = rewriteLength(y, row, x, to, attr, alternate);
+                if (gap < 0) break;
+                if (len + static_cast<size_t>(gap) + sizeof(run->bytes) > sizeof(buf)) spill();
+                for (; x < to; ++x) {
+                    const Glyph& same = glyphs_[row[x].ch];
+                    std::memcpy(buf + len, same.bytes, sizeof(same.bytes));
+                    len += same.length;
+                }
+            }
             const ui::Cell& next = row[x];
             if (next.attr != attr) break;
             run = &glyphs_[next.ch];
-            if (run->alternate != alternate || (old != nullptr && sameCell(old[x], next)) ||
-                (next.ch == ' ' && mayErase(x)))
-                break;
+            if (run->alternate != alternate || (next.ch == ' ' && mayErase(x))) break;
         }
         st.pendingWrap = false;
         st.x = x;
@@ -240,6 +267,23 @@ bool ScreenWriter::rewriteGap(int y, const ui::Cell* row, int x, State& st, char
     st.attr = row[x - 1].attr;
     st.x = x;
     return true;
+}
+
+int ScreenWriter::rewriteLength(int y, const ui::Cell* row, int from, int to, int attr,
+                                bool alternate) const {
+    // The motion planMotion compares the rewriting with: the cheaper of the
+    // relative and the absolute one along the row, and cup.
+    if (!allowRewrite_) return -1;
+    const int limit = std::min(rightCost_[to - from].cost, hpaCost_[to]);
+    int cost = 0;
+    for (int i = from; i < to; ++i) {
+        const ui::Cell& c = row[i];
+        const Glyph& g = glyphs_[c.ch];
+        if (c.attr != attr || g.alternate != alternate) return -1;
+        cost += g.length;
+        if (cost >= limit) return -1;
+    }
+    return cost < cupLength(to, y) ? cost : -1;
 }
 
 int ScreenWriter::eraseRun(int x, int y, const ui::Cell* row, int last, State& st,
