@@ -198,7 +198,11 @@ std::string ScreenWriter::leaveSequence() const {
     s += caps_.sgr0;
     s += caps_.cursorStyleReset;
     s += caps_.cnorm;
-    if (height_ > 0) appendCup(0, height_ - 1, s);
+    if (height_ > 0) {
+        Bytes cup;
+        appendCup(0, height_ - 1, cup);
+        s.append(cup.data(), cup.size());
+    }
     s += "\r\n";
     return s;
 }
@@ -244,8 +248,19 @@ bool ScreenWriter::cellKnown(int x, int y, const ui::Cell& c) const {
     return !stale_[y] && shown_[static_cast<size_t>(y) * width_ + x] == c;
 }
 
-void ScreenWriter::flush(const ui::ScreenBuffer& frame, std::string& out) {
+void ScreenWriter::Bytes::reserve(size_t n) {
+    if (n <= capacity_) return;
+    const size_t capacity = std::max({n, capacity_ * 2, size_t{256}});
+    auto data = std::make_unique<char[]>(capacity);
+    if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
+    data_ = std::move(data);
+    capacity_ = capacity;
+}
+
+void ScreenWriter::flush(const ui::ScreenBuffer& frame, std::string& frameOut) {
     if (width_ <= 0 || height_ <= 0) return;
+    Bytes& out = frameBytes_;
+    out.clear();
     const int w = std::min(width_, frame.width());
     const int h = std::min(height_, frame.height());
     const bool wantCursor = frame.cursorVisible && frame.cursor.x >= 0 && frame.cursor.x < w &&
@@ -283,6 +298,7 @@ void ScreenWriter::flush(const ui::ScreenBuffer& frame, std::string& out) {
         cursorVisible_ = 1;
         cursorShape_ = shape;
     }
+    frameOut.append(out.data(), out.size());
 }
 
 void ScreenWriter::changedRows(const ui::ScreenBuffer& frame, std::vector<int>& rows) const {
@@ -296,7 +312,7 @@ void ScreenWriter::changedRows(const ui::ScreenBuffer& frame, std::vector<int>& 
 }
 
 bool ScreenWriter::paint(const ui::ScreenBuffer& frame, std::vector<int>& rows, bool wantCursor,
-                         State& st, std::string& out, size_t limit) {
+                         State& st, Bytes& out, size_t limit) {
     if (rows.size() >= 2 && rows.size() <= 8) {
         // Try both orders: which one needs fewer attribute changes and
         // motions depends on where the cursor and the attribute are now.
@@ -326,7 +342,7 @@ bool ScreenWriter::paint(const ui::ScreenBuffer& frame, std::vector<int>& rows, 
 }
 
 bool ScreenWriter::emitRows(const ui::ScreenBuffer& frame, const std::vector<int>& rows, State& st,
-                            std::string& out, size_t limit) {
+                            Bytes& out, size_t limit) {
     const int w = std::min(width_, frame.width());
     const size_t start = out.size();
     for (int y : rows) {
@@ -345,11 +361,11 @@ bool ScreenWriter::emitRows(const ui::ScreenBuffer& frame, const std::vector<int
     return true;
 }
 
-void ScreenWriter::emitCursorMotion(const ui::ScreenBuffer& frame, State& st, std::string& out) {
+void ScreenWriter::emitCursorMotion(const ui::ScreenBuffer& frame, State& st, Bytes& out) {
     moveTo(frame.cursor.x, frame.cursor.y, frame.row(frame.cursor.y), false, st, out);
 }
 
-void ScreenWriter::setAttr(uint8_t attr, State& st, std::string& out) {
+void ScreenWriter::setAttr(uint8_t attr, State& st, Bytes& out) {
     if (st.attr == attr) return;
     if (st.attr >= 0 && pens_[st.attr] == pens_[attr]) {
         st.attr = attr;
@@ -394,13 +410,13 @@ void ScreenWriter::setAttr(uint8_t attr, State& st, std::string& out) {
     st.attr = attr;
 }
 
-void ScreenWriter::setAlternate(bool on, State& st, std::string& out) {
+void ScreenWriter::setAlternate(bool on, State& st, Bytes& out) {
     if (st.alternate == on) return;
     out += on ? caps_.smacs : caps_.rmacs;
     st.alternate = on;
 }
 
-void ScreenWriter::writeCell(int x, int y, const ui::Cell* row, State& st, std::string& out) {
+void ScreenWriter::writeCell(int x, int y, const ui::Cell* row, State& st, Bytes& out) {
     if (x == width_ - 1 && y == height_ - 1 && caps_.autoMargins && !caps_.newlineGlitch) {
         // Writing the bottom-right cell would scroll the screen. Write its
         // glyph one cell to the left and push it into place by inserting
@@ -451,7 +467,7 @@ void ScreenWriter::writeCell(int x, int y, const ui::Cell* row, State& st, std::
 }
 
 void ScreenWriter::moveTo(int x, int y, const ui::Cell* row, bool thenWrite, State& st,
-                          std::string& out) {
+                          Bytes& out) {
     if (st.x == x && st.y == y && !st.pendingWrap) return;
     if (st.y == y && st.x >= 0 && !st.pendingWrap) {
         moveAlongRow(x, y, row, st, out);
@@ -461,7 +477,7 @@ void ScreenWriter::moveTo(int x, int y, const ui::Cell* row, bool thenWrite, Sta
 }
 
 void ScreenWriter::applyMotion(const Motion& m, int x, int y, const ui::Cell* row, State& st,
-                               std::string& out) {
+                               Bytes& out) {
     if (m.absolute) {
         appendCup(x, y, out);
         st.x = x;
@@ -500,7 +516,7 @@ void ScreenWriter::applyMotion(const Motion& m, int x, int y, const ui::Cell* ro
 }
 
 void ScreenWriter::emitHorizontal(Motion::Horizontal how, int x, const ui::Cell* row, State& st,
-                                  std::string& out) {
+                                  Bytes& out) {
     const int n = std::abs(x - st.x);
     const bool right = x > st.x;
     switch (how) {
@@ -523,7 +539,7 @@ void ScreenWriter::emitHorizontal(Motion::Horizontal how, int x, const ui::Cell*
     st.x = x;
 }
 
-void ScreenWriter::moveAlongRow(int x, int y, const ui::Cell* row, State& st, std::string& out) {
+void ScreenWriter::moveAlongRow(int x, int y, const ui::Cell* row, State& st, Bytes& out) {
     // On the same row with no wrap pending, planMotion's choice is the
     // first of these that is shorter than those before: cup, the motion
     // along the row (or rewriting the cells between, to the right), and a
@@ -687,19 +703,18 @@ int ScreenWriter::paramLength(const ParamCap& cap, int n) const {
     return value == 1 ? 3 : 3 + digits(value);
 }
 
-void ScreenWriter::appendParam(const ParamCap& cap, int n, std::string& out) const {
+void ScreenWriter::appendParam(const ParamCap& cap, int n, Bytes& out) const {
     if (!cap.ansi) {
         out += TermCaps::expand(cap.raw, n);
         return;
     }
     int value = cap.oneBased ? n + 1 : n;
-    char buf[16];
-    buf[0] = '\033';
-    buf[1] = '[';
-    char* end = buf + 2;
+    char* end = out.room(16);
+    *end++ = '\033';
+    *end++ = '[';
     if (value != 1) end = putNumber(value, end);
     *end++ = cap.final;
-    out.append(buf, static_cast<size_t>(end - buf));
+    out.grown(end);
 }
 
 int ScreenWriter::cupLength(int x, int y) const {
@@ -712,13 +727,14 @@ int ScreenWriter::cupLength(int x, int y) const {
     return 4 + digits(y + 1) + digits(x + 1);
 }
 
-void ScreenWriter::appendCup(int x, int y, std::string& out) const {
+void ScreenWriter::appendCup(int x, int y, Bytes& out) const {
     if (!cup_.ansi) {
         out += TermCaps::expand(cup_.raw, y, x);
         return;
     }
-    char buf[32] = {'\033', '['};
-    char* end = buf + 2;
+    char* end = out.room(32);
+    *end++ = '\033';
+    *end++ = '[';
     if (x == 0) {
         if (y != 0) end = putNumber(y + 1, end);
     } else {
@@ -727,10 +743,10 @@ void ScreenWriter::appendCup(int x, int y, std::string& out) const {
         end = putNumber(x + 1, end);
     }
     *end++ = 'H';
-    out.append(buf, static_cast<size_t>(end - buf));
+    out.grown(end);
 }
 
-void ScreenWriter::appendRepeated(const std::string& s, int n, std::string& out) const {
+void ScreenWriter::appendRepeated(const std::string& s, int n, Bytes& out) const {
     for (int i = 0; i < n; ++i)
         out += s;
 }

@@ -13,6 +13,8 @@
 #include "platform/ui/ScreenBuffer.h"
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,70 @@ public:
     std::string leaveSequence() const;
 
 private:
+    // The bytes being put together: appending the short pieces of a frame
+    // (escape sequences, glyphs) costs a few instructions, without calls.
+    class Bytes {
+    public:
+        size_t size() const { return size_; }
+        bool empty() const { return size_ == 0; }
+        const char* data() const { return data_.get(); }
+        void clear() { size_ = 0; }
+        // Room for `n` more bytes at the end, to be filled and committed
+        // with grown().
+        char* room(size_t n) {
+            if (n > capacity_ - size_) reserve(size_ + n);
+            return data_.get() + size_;
+        }
+        void grown(const char* end) { size_ = static_cast<size_t>(end - data_.get()); }
+        void append(const char* p, size_t n) {
+            char* d = room(n);
+            if (n >= 4 && n <= 8) {
+                std::memcpy(d, p, 4);
+                std::memcpy(d + n - 4, p + n - 4, 4);
+            } else if (n >= 2 && n < 4) {
+                std::memcpy(d, p, 2);
+                std::memcpy(d + n - 2, p + n - 2, 2);
+            } else if (n == 1) {
+                *d = *p;
+            } else if (n > 8) {
+                std::memcpy(d, p, n);
+            }
+            size_ += n;
+        }
+        Bytes& operator+=(const std::string& s) {
+            append(s.data(), s.size());
+            return *this;
+        }
+        Bytes& operator+=(const Bytes& b) {
+            append(b.data(), b.size());
+            return *this;
+        }
+        template <size_t N> Bytes& operator+=(const char (&s)[N]) {
+            append(s, N - 1);
+            return *this;
+        }
+        Bytes& operator+=(char c) {
+            *room(1) = c;
+            ++size_;
+            return *this;
+        }
+        void assign(const Bytes& b) {
+            clear();
+            append(b.data(), b.size());
+        }
+        void swap(Bytes& b) noexcept {
+            data_.swap(b.data_);
+            std::swap(size_, b.size_);
+            std::swap(capacity_, b.capacity_);
+        }
+        void reserve(size_t n);
+
+    private:
+        std::unique_ptr<char[]> data_;
+        size_t size_ = 0;
+        size_t capacity_ = 0;
+    };
+
     // How one code page 437 byte is written.
     struct alignas(8) Glyph {
         char bytes[4] = {};
@@ -110,7 +176,7 @@ private:
     // Writes `rows` of `frame` and the cursor motion, in the cheaper order.
     // Gives up and returns false once that is more than `limit` bytes.
     bool paint(const ui::ScreenBuffer& frame, std::vector<int>& rows, bool wantCursor, State& st,
-               std::string& out, size_t limit = static_cast<size_t>(-1));
+               Bytes& out, size_t limit = static_cast<size_t>(-1));
 
     // Scrolling (ScreenWriterScroll.cpp).
     void setupScrolling();
@@ -118,23 +184,23 @@ private:
     // than writing the rows; `rows` becomes the rows written. Returns false
     // when it painted nothing.
     bool paintWithScroll(const ui::ScreenBuffer& frame, std::vector<int>& rows, bool wantCursor,
-                         std::string& out);
+                         Bytes& out);
     bool findScroll(const ui::ScreenBuffer& frame, const std::vector<int>& rows, Scroll& sc);
     // The hash of a row of `shown_`, measured once after each change.
     uint64_t shownHash(int y);
     // Sends the scroll and moves `shown_` and `stale_` along with it.
-    void emitScroll(const ui::ScreenBuffer& frame, const Scroll& sc, State& st, std::string& out);
-    void appendScrollOp(const Scroll& sc, std::string& out) const;
-    void appendLines(const std::string& one, const ParamCap& many, int n, std::string& out) const;
+    void emitScroll(const ui::ScreenBuffer& frame, const Scroll& sc, State& st, Bytes& out);
+    void appendScrollOp(const Scroll& sc, Bytes& out) const;
+    void appendLines(const std::string& one, const ParamCap& many, int n, Bytes& out) const;
     int blankAttrFor(const ui::ScreenBuffer& frame, int from, int to) const;
 
     // Emitting parts; each keeps `st` up to date. emitRows gives up and
     // returns false once it wrote more than `limit` bytes.
     bool emitRows(const ui::ScreenBuffer& frame, const std::vector<int>& rows, State& st,
-                  std::string& out, size_t limit = static_cast<size_t>(-1));
-    void emitCursorMotion(const ui::ScreenBuffer& frame, State& st, std::string& out);
+                  Bytes& out, size_t limit = static_cast<size_t>(-1));
+    void emitCursorMotion(const ui::ScreenBuffer& frame, State& st, Bytes& out);
     void emitRow(int y, const ui::Cell* row, int first, int last, bool fullWidth, State& st,
-                 std::string& out);
+                 Bytes& out);
     // The shifted trials of a row: cells inserted at `first` (shift > 0)
     // and deleted at `pos`, or k cells deleted at `first` and inserted at
     // `lo` or `hi`. The shortest so far is in scratchBest_ (haveShift_).
@@ -148,7 +214,7 @@ private:
     int openingCost(int y, const ui::Cell* row, int first, int k, int pos, const State& st) const;
     // Writes the changed cells of a row as they are; gives up and returns
     // false once `out` holds more than `limit` bytes.
-    bool emitRowPlain(int y, const ui::Cell* row, int first, int last, State& st, std::string& out,
+    bool emitRowPlain(int y, const ui::Cell* row, int first, int last, State& st, Bytes& out,
                       size_t limit = static_cast<size_t>(-1));
     // The fewest bytes plain writing of the changed cells of a known row
     // can take.
@@ -162,21 +228,19 @@ private:
     // with the cursor at `from` in `attr` and that character set, where
     // moveTo would choose that over a motion to `to`; -1 otherwise.
     int rewriteLength(int y, const ui::Cell* row, int from, int to, int attr, bool alternate) const;
-    int eraseRun(int x, int y, const ui::Cell* row, int last, State& st, std::string& out);
+    int eraseRun(int x, int y, const ui::Cell* row, int last, State& st, Bytes& out);
     bool emitRowShifted(int y, const ui::Cell* row, int first, int last, int shift, int pos,
-                        State& st, std::string& out);
-    void moveTo(int x, int y, const ui::Cell* row, bool thenWrite, State& st, std::string& out);
+                        State& st, Bytes& out);
+    void moveTo(int x, int y, const ui::Cell* row, bool thenWrite, State& st, Bytes& out);
     // Appends the motion `m` that planMotion chose for (x, y).
-    void applyMotion(const Motion& m, int x, int y, const ui::Cell* row, State& st,
-                     std::string& out);
+    void applyMotion(const Motion& m, int x, int y, const ui::Cell* row, State& st, Bytes& out);
     // moveTo on the cursor's row, no wrap pending.
-    void moveAlongRow(int x, int y, const ui::Cell* row, State& st, std::string& out);
+    void moveAlongRow(int x, int y, const ui::Cell* row, State& st, Bytes& out);
     // Appends the motion along the cursor's row to `x` of the kind chosen.
-    void emitHorizontal(Motion::Horizontal how, int x, const ui::Cell* row, State& st,
-                        std::string& out);
-    void writeCell(int x, int y, const ui::Cell* row, State& st, std::string& out);
-    void setAttr(uint8_t attr, State& st, std::string& out);
-    void setAlternate(bool on, State& st, std::string& out);
+    void emitHorizontal(Motion::Horizontal how, int x, const ui::Cell* row, State& st, Bytes& out);
+    void writeCell(int x, int y, const ui::Cell* row, State& st, Bytes& out);
+    void setAttr(uint8_t attr, State& st, Bytes& out);
+    void setAlternate(bool on, State& st, Bytes& out);
 
     // Measuring and producing motion.
     Motion planMotion(int x, int y, const ui::Cell* row, bool thenWrite, const State& st) const;
@@ -185,12 +249,12 @@ private:
     int verticalCost(int from, int to, Motion::Vertical& how) const;
     int rewriteCost(int from, int to, int y, const ui::Cell* row, const State& st, int limit) const;
     int paramLength(const ParamCap& cap, int n) const;
-    void appendParam(const ParamCap& cap, int n, std::string& out) const;
+    void appendParam(const ParamCap& cap, int n, Bytes& out) const;
     int cupLength(int x, int y) const;
-    void appendCup(int x, int y, std::string& out) const;
-    void appendRepeated(const std::string& s, int n, std::string& out) const;
-    void appendInsert(int n, std::string& out) const;
-    void appendDelete(int n, std::string& out) const;
+    void appendCup(int x, int y, Bytes& out) const;
+    void appendRepeated(const std::string& s, int n, Bytes& out) const;
+    void appendInsert(int n, Bytes& out) const;
+    void appendDelete(int n, Bytes& out) const;
     // The bytes appendInsert and appendDelete would append.
     size_t insertLength(int n) const;
     size_t deleteLength(int n) const;
@@ -249,7 +313,7 @@ private:
     // row the terminal has; inserting or deleting characters ends that.
     bool allowRewrite_ = true;
 
-    std::string scratchA_, scratchB_, scratchBest_, scratchShift_, scratchPrefix_, scratchRow_;
+    Bytes scratchA_, scratchB_, scratchBest_, scratchShift_, scratchPrefix_, scratchRow_;
     bool haveShift_ = false; // scratchBest_ holds a shifted trial of the row
     std::vector<int> rows_;  // the frame's changed rows
     // Scroll detection and its trial against plain writing. The hashes of
@@ -264,7 +328,8 @@ private:
     std::vector<uint8_t> staleBackup_, hashKnownBackup_;
     std::vector<uint64_t> shownHashBackup_;
     std::vector<int> rowsAfterScroll_;
-    std::string scratchPlain_, scratchScroll_;
+    Bytes scratchPlain_, scratchScroll_;
+    Bytes frameBytes_; // the bytes of the frame being flushed
 };
 
 } // namespace term

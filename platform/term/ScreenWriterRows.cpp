@@ -30,7 +30,7 @@ bool sameCell(const ui::Cell& a, const ui::Cell& b) {
 } // namespace
 
 void ScreenWriter::emitRow(int y, const ui::Cell* row, int first, int last, bool fullWidth,
-                           State& st, std::string& out) {
+                           State& st, Bytes& out) {
     // Inserting or deleting characters moves the whole terminal row, so it
     // needs a row the frame covers completely and whose contents are known.
     bool canShift =
@@ -143,7 +143,7 @@ void ScreenWriter::tryShift(int y, const ui::Cell* row, int first, int last, int
 }
 
 bool ScreenWriter::emitRowPlain(int y, const ui::Cell* row, int first, int last, State& st,
-                                std::string& out, size_t limit) {
+                                Bytes& out, size_t limit) {
     // The common cells - changed, not the last column, in the attribute and
     // character set in effect, the cursor on the first - are collected in
     // `buf` as a run; the rest goes through moveTo, setAttr and writeCell.
@@ -286,8 +286,7 @@ int ScreenWriter::rewriteLength(int y, const ui::Cell* row, int from, int to, in
     return cost < cupLength(to, y) ? cost : -1;
 }
 
-int ScreenWriter::eraseRun(int x, int y, const ui::Cell* row, int last, State& st,
-                           std::string& out) {
+int ScreenWriter::eraseRun(int x, int y, const ui::Cell* row, int last, State& st, Bytes& out) {
     // Erased cells take the current background only with back colour
     // erase, and what they show in reverse video is not certain.
     if (!caps_.backColorErase || pens_[row[x].attr].reverse) return 0;
@@ -336,7 +335,7 @@ void ScreenWriter::tryDeletion(int y, const ui::Cell* row, int first, int k, int
         if (trials == 2 && known[0] >= 0 && known[1] >= 0 &&
             (trial == 0 ? known[1] < known[0] : known[1] >= known[0]))
             continue;
-        scratchShift_ = scratchPrefix_;
+        scratchShift_.assign(scratchPrefix_);
         State s = afterDelete;
         allowRewrite_ = false;
         if (needInsert) {
@@ -378,7 +377,7 @@ int ScreenWriter::openingCost(int y, const ui::Cell* row, int first, int k, int 
 }
 
 bool ScreenWriter::emitRowShifted(int y, const ui::Cell* row, int first, int /*last*/, int shift,
-                                  int pos, State& st, std::string& out) {
+                                  int pos, State& st, Bytes& out) {
     // Delete k cells at `pos` so that the row's end stays, then insert k at
     // `first` and write the new cells there. Deleting the last k columns is
     // not needed: the insertion pushes them out.
@@ -414,7 +413,7 @@ size_t ScreenWriter::deleteLength(int n) const {
     return caps_.dch1.size() * static_cast<size_t>(n);
 }
 
-void ScreenWriter::appendInsert(int n, std::string& out) const {
+void ScreenWriter::appendInsert(int n, Bytes& out) const {
     if (n == 1 && !caps_.ich1.empty())
         out += caps_.ich1;
     else if (ich_.available())
@@ -423,7 +422,7 @@ void ScreenWriter::appendInsert(int n, std::string& out) const {
         appendRepeated(caps_.ich1, n, out);
 }
 
-void ScreenWriter::appendDelete(int n, std::string& out) const {
+void ScreenWriter::appendDelete(int n, Bytes& out) const {
     if (n == 1 && !caps_.dch1.empty())
         out += caps_.dch1;
     else if (dch_.available())

@@ -82,7 +82,7 @@ void ScreenWriter::setupScrolling() {
 }
 
 bool ScreenWriter::paintWithScroll(const ui::ScreenBuffer& frame, std::vector<int>& rows,
-                                   bool wantCursor, std::string& out) {
+                                   bool wantCursor, Bytes& out) {
     if (!canScrollUp_ && !canScrollDown_) return false;
     // A scroll moves whole terminal rows, so the frame must cover them.
     if (rows.size() < minChangedRows || frame.width() < width_ || height_ < 3) return false;
@@ -284,7 +284,7 @@ int ScreenWriter::blankAttrFor(const ui::ScreenBuffer& frame, int from, int to) 
 }
 
 void ScreenWriter::emitScroll(const ui::ScreenBuffer& frame, const Scroll& sc, State& st,
-                              std::string& out) {
+                              Bytes& out) {
     const int n = std::abs(sc.shift);
     assert(n >= 1 && sc.bottom - sc.top + 1 > n);
     const int uncoveredFrom = sc.shift > 0 ? sc.bottom - n + 1 : sc.top;
@@ -330,10 +330,10 @@ void ScreenWriter::emitScroll(const ui::ScreenBuffer& frame, const Scroll& sc, S
     }
 }
 
-void ScreenWriter::appendScrollOp(const Scroll& sc, std::string& out) const {
+void ScreenWriter::appendScrollOp(const Scroll& sc, Bytes& out) const {
     const int n = std::abs(sc.shift);
     const bool up = sc.shift > 0;
-    std::string best, candidate;
+    Bytes best, candidate;
     auto consider = [&] {
         if (!candidate.empty() && (best.empty() || candidate.size() < best.size()))
             best.swap(candidate);
@@ -345,27 +345,24 @@ void ScreenWriter::appendScrollOp(const Scroll& sc, std::string& out) const {
     if (!caps_.csr.empty()) {
         // Inside the region: index at its bottom row, reverse index at its
         // top row, or lines deleted or inserted at its top row.
-        std::string inner, option;
+        Bytes inner, option;
         auto innerOption = [&](bool available, int y, auto&& append) {
             if (!available) return;
             option.clear();
             appendCup(0, y, option);
             append(option);
-            if (inner.empty() || option.size() < inner.size()) inner = option;
+            if (inner.empty() || option.size() < inner.size()) inner.assign(option);
         };
         if (up) {
             innerOption(!caps_.ind.empty(), sc.bottom,
-                        [&](std::string& s) { appendRepeated(caps_.ind, n, s); });
-            innerOption(indn_.available(), sc.bottom,
-                        [&](std::string& s) { appendParam(indn_, n, s); });
-            innerOption(deleteLine, sc.top,
-                        [&](std::string& s) { appendLines(caps_.dl1, dl_, n, s); });
+                        [&](Bytes& s) { appendRepeated(caps_.ind, n, s); });
+            innerOption(indn_.available(), sc.bottom, [&](Bytes& s) { appendParam(indn_, n, s); });
+            innerOption(deleteLine, sc.top, [&](Bytes& s) { appendLines(caps_.dl1, dl_, n, s); });
         } else {
             innerOption(!caps_.ri.empty(), sc.top,
-                        [&](std::string& s) { appendRepeated(caps_.ri, n, s); });
-            innerOption(rin_.available(), sc.top, [&](std::string& s) { appendParam(rin_, n, s); });
-            innerOption(insertLine, sc.top,
-                        [&](std::string& s) { appendLines(caps_.il1, il_, n, s); });
+                        [&](Bytes& s) { appendRepeated(caps_.ri, n, s); });
+            innerOption(rin_.available(), sc.top, [&](Bytes& s) { appendParam(rin_, n, s); });
+            innerOption(insertLine, sc.top, [&](Bytes& s) { appendLines(caps_.il1, il_, n, s); });
         }
         if (!inner.empty()) {
             // The ANSI form is written without terminfo; its parameters
@@ -374,11 +371,13 @@ void ScreenWriter::appendScrollOp(const Scroll& sc, std::string& out) const {
                 char buf[32];
                 const int len =
                     std::snprintf(buf, sizeof(buf), "\033[%d;%dr", sc.top + 1, sc.bottom + 1);
-                candidate.assign(buf, static_cast<size_t>(len));
+                candidate.clear();
+                candidate.append(buf, static_cast<size_t>(len));
                 candidate += inner;
                 candidate += "\033[r";
             } else {
-                candidate = TermCaps::expand(caps_.csr, sc.top, sc.bottom);
+                candidate.clear();
+                candidate += TermCaps::expand(caps_.csr, sc.top, sc.bottom);
                 candidate += inner;
                 candidate += TermCaps::expand(caps_.csr, 0, height_ - 1);
             }
@@ -411,7 +410,7 @@ void ScreenWriter::appendScrollOp(const Scroll& sc, std::string& out) const {
 }
 
 void ScreenWriter::appendLines(const std::string& one, const ParamCap& many, int n,
-                               std::string& out) const {
+                               Bytes& out) const {
     if (n == 1 && !one.empty())
         out += one;
     else if (many.available())
