@@ -260,6 +260,7 @@ void TextEditor::resetText(uint16_t n) {
     extent = ui::Point(rowCells, countCRs(buffer + (capacity - n), n) + 1);
     topLine = 0;
     topPtr = 0;
+    editedFrom = 0;
     undoDeleted = 0;
     undoInserted = 0;
     modified = false;

@@ -293,6 +293,15 @@ private:
     uint16_t formatRow(ui::Cell* cells, int room, uint16_t p, int skip, int w,
                        const RowRuns& runs) const;
     static constexpr uint16_t lineEndNotReached = 0xFFFF;
+
+    // The first shown line as the last draw found it (its number and where
+    // it starts), for the next draw to move from when it is nearer than
+    // topLine, which follows the cursor. It holds while every edit since
+    // began after it: editedFrom is the lowest offset edited since that
+    // draw (0 after a reset, when nothing holds).
+    int16_t shownTopLine = 0;
+    uint16_t shownTopPtr = 0;
+    uint16_t editedFrom = 0;
     // The shared part of the constructors.
     void initView(ui::ScrollBar* hScrollBar, ui::ScrollBar* vScrollBar, PositionDisplay* indicator,
                   uint16_t bufSize);

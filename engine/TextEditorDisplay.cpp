@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -65,9 +66,21 @@ void TextEditor::flushUpdates() {
 
 void TextEditor::draw() {
     if (topLine != scrollPos.y) {
+        // After a cursor move or an edit the remembered line is the
+        // cursor's, often many lines from the top; the top the last draw
+        // showed is usually nearer, and still a line start at that line
+        // when no edit since began at or before it.
+        if (shownTopPtr < editedFrom &&
+            std::abs(scrollPos.y - shownTopLine) < std::abs(scrollPos.y - topLine)) {
+            topPtr = shownTopPtr;
+            topLine = shownTopLine;
+        }
         topPtr = moveByLines(topPtr, static_cast<int16_t>(scrollPos.y - topLine));
         topLine = scrollPos.y;
     }
+    shownTopLine = topLine;
+    shownTopPtr = topPtr;
+    editedFrom = 0xFFFF;
     paintRows(0, static_cast<int16_t>(height()), topPtr);
 }
 

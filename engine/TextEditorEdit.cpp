@@ -43,6 +43,8 @@ bool TextEditor::replaceSelection(uint8_t* const* source, uint16_t offset, uint1
     }
 
     const uint16_t ld = countCRs(buffer + physicalOffset(selectionStart), d);
+    // Nothing before the selection or the insertion point changes.
+    editedFrom = std::min({editedFrom, selectionStart, cursor});
 
     if (cursor == selectionEnd) {
         // The selection lies before the gap: keep its first k bytes just in

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -307,6 +308,47 @@ TEST_F(Screen, ScrollLimitsAndCentring) {
             ed->keepCursorVisible(false);
             EXPECT_EQ(ed->scrollPos.y, 50) << "above the view: top row";
         }
+        ui::View::destroy(window);
+    }
+}
+
+// A draw moves to the first shown line from where the last draw found it
+// when that is nearer than the cursor's line; an edit above that place must
+// not leave the next draw starting from a stale offset.
+TEST_F(Screen, EditsAboveTheShownTopAreFollowedByTheNextDraw) {
+    struct Case {
+        const char* name;
+        int editLine;      // where the cursor goes
+        const char* bytes; // typed there; nullptr: the line is deleted
+        const char* top;   // the first row afterwards
+    } cases[] = {
+        {"a line break typed above the top", 10, "\r\n", "line 29"},
+        {"a line deleted above the top", 10, nullptr, "line 31"},
+        {"a letter typed above the top", 10, "x", "line 30"},
+        {"a letter typed at the top line's start", 30, "x", "xline 30"},
+        {"a line break typed at the top line's start", 30, "\r\n", ""},
+        {"a letter typed below the top", 31, "x", "line 30"},
+    };
+    for (const Case& c : cases) {
+        auto* ed = makeEditor(12, 3);
+        std::string t;
+        for (int i = 0; i < 60; ++i)
+            t += "line " + std::to_string(i) + (i == 10 ? " is longer\r\n" : "\r\n");
+        setText(*ed, t);
+        ed->scrollView(0, 30);
+        ASSERT_EQ(text(12, 1)[0], "line 30     ") << c.name;
+        const uint16_t at = ed->moveByLines(0, static_cast<int16_t>(c.editLine));
+        if (c.bytes) {
+            ed->moveCursor(at, 0);
+            ed->insertBytes(reinterpret_cast<const uint8_t*>(c.bytes),
+                            static_cast<uint16_t>(std::strlen(c.bytes)), false);
+        } else {
+            ed->selectSpan(at, ed->nextLineStart(at), false);
+            ed->insertBytes(nullptr, 0, false);
+        }
+        ed->scrollView(0, 30);
+        ed->drawView();
+        EXPECT_EQ(text(12, 1)[0], (c.top + std::string(12, ' ')).substr(0, 12)) << c.name;
         ui::View::destroy(window);
     }
 }
