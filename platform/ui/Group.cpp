@@ -238,7 +238,9 @@ void Group::handleEvent(Event& ev) {
             firstThat([&](View* v) { return v->isVisible() && v->getBounds().contains(p); });
         routeTo(target, ev, Phase::Focused);
     } else {
-        forEach([&](View* v) { routeTo(v, ev, Phase::Focused); });
+        ChildSnapshot copy(*this);
+        for (View* v : copy)
+            if (copy.stillChild(v)) routeTo(v, ev, Phase::Focused);
     }
 }
 
