@@ -8,11 +8,14 @@ namespace app {
 
 bool TerminationAwareBackend::waitEvent(ui::Event& ev, int timeoutMs) {
     using Clock = std::chrono::steady_clock;
-    auto elapsedMs = [](Clock::time_point since) {
+    auto msBetween = [](Clock::time_point from, Clock::time_point to) {
         return static_cast<int>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
+            std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count());
     };
     const Clock::time_point start = Clock::now();
+    // Each slice starts at the clock reading that ended the one before; the
+    // first at the start of the wait.
+    Clock::time_point sliceStart = start;
     for (;;) {
         if (EmergencySave::requested()) {
             ev = ui::Event{};
@@ -20,14 +23,13 @@ bool TerminationAwareBackend::waitEvent(ui::Event& ev, int timeoutMs) {
         }
         int slice = waitSliceMs;
         if (timeoutMs >= 0) {
-            int left = timeoutMs - elapsedMs(start);
+            int left = timeoutMs - msBetween(start, sliceStart);
             if (left <= 0) {
                 ev = ui::Event{};
                 return false;
             }
             slice = std::min(slice, left);
         }
-        const Clock::time_point sliceStart = Clock::now();
         const ui::Point sizeBefore = inner_.screenSize();
         const uint32_t generationBefore = inner_.screenGeneration();
         if (inner_.waitEvent(ev, slice)) return true;
@@ -39,7 +41,9 @@ bool TerminationAwareBackend::waitEvent(ui::Event& ev, int timeoutMs) {
             return false;
         // Back before the slice was over: a resumed terminal or the end of
         // the input, which the caller has to see.
-        if (inner_.exhausted() || elapsedMs(sliceStart) < slice - 2) return false;
+        const Clock::time_point sliceEnd = Clock::now();
+        if (inner_.exhausted() || msBetween(sliceStart, sliceEnd) < slice - 2) return false;
+        sliceStart = sliceEnd;
     }
 }
 
