@@ -147,28 +147,50 @@ void ScreenWriter::setScreenSize(int width, int height) {
 
 void ScreenWriter::buildMotionCosts() {
     const int n = std::max(width_, height_) + 1;
+    Bytes bytes;
+    auto keep = [&](StepCost& c) {
+        c.length = 0;
+        if (bytes.size() > sizeof(c.bytes)) return;
+        std::memcpy(c.bytes, bytes.data(), bytes.size());
+        c.length = static_cast<uint8_t>(bytes.size());
+    };
     // Steps are used up to eight cells; the parameterised form wins only
     // where it is shorter, as steps win a tie.
     auto steps = [&](std::vector<StepCost>& table, const std::string& step, const ParamCap& param) {
-        table.assign(static_cast<size_t>(n), StepCost{unreachable, false});
+        table.assign(static_cast<size_t>(n), StepCost{unreachable});
         for (int i = 1; i < n; ++i) {
             StepCost& c = table[i];
             if (!step.empty() && i <= 8) c.cost = i * static_cast<int>(step.size());
             if (param.available()) {
                 int p = paramLength(param, i);
-                if (p < c.cost) c = StepCost{p, true};
+                if (p < c.cost) {
+                    c.cost = p;
+                    c.param = true;
+                }
             }
+            if (c.cost == unreachable) continue;
+            bytes.clear();
+            if (c.param)
+                appendParam(param, i, bytes);
+            else
+                appendRepeated(step, i, bytes);
+            keep(c);
         }
     };
     steps(downCost_, caps_.cud1, cud_);
     steps(upCost_, caps_.cuu1, cuu_);
     steps(rightCost_, caps_.cuf1, cuf_);
     steps(leftCost_, caps_.cub1, cub_);
-    auto absolute = [&](std::vector<int>& table, const ParamCap& cap, int size) {
-        table.assign(static_cast<size_t>(size), unreachable);
-        if (cap.available())
-            for (int i = 0; i < size; ++i)
-                table[i] = paramLength(cap, i);
+    auto absolute = [&](std::vector<StepCost>& table, const ParamCap& cap, int size) {
+        table.assign(static_cast<size_t>(size), StepCost{unreachable});
+        if (!cap.available()) return;
+        for (int i = 0; i < size; ++i) {
+            bytes.clear();
+            appendParam(cap, i, bytes);
+            table[i].cost = static_cast<int>(bytes.size());
+            table[i].param = true;
+            keep(table[i]);
+        }
     };
     absolute(vpaCost_, vpa_, height_);
     absolute(hpaCost_, hpa_, width_);
@@ -502,13 +524,16 @@ void ScreenWriter::applyMotion(const Motion& m, int x, int y, const ui::Cell* ro
     case Motion::vNone:
         break;
     case Motion::vSteps:
-        appendRepeated(down ? caps_.cud1 : caps_.cuu1, n, out);
-        break;
     case Motion::vParam:
-        appendParam(down ? cud_ : cuu_, n, out);
+        if (!appendKept(down ? downCost_[n] : upCost_[n], out)) {
+            if (m.vertical == Motion::vSteps)
+                appendRepeated(down ? caps_.cud1 : caps_.cuu1, n, out);
+            else
+                appendParam(down ? cud_ : cuu_, n, out);
+        }
         break;
     case Motion::vAbsolute:
-        appendParam(vpa_, y, out);
+        if (!appendKept(vpaCost_[y], out)) appendParam(vpa_, y, out);
         break;
     }
     st.y = y;
@@ -523,13 +548,16 @@ void ScreenWriter::emitHorizontal(Motion::Horizontal how, int x, const ui::Cell*
     case Motion::hNone:
         break;
     case Motion::hSteps:
-        appendRepeated(right ? caps_.cuf1 : caps_.cub1, n, out);
-        break;
     case Motion::hParam:
-        appendParam(right ? cuf_ : cub_, n, out);
+        if (!appendKept(right ? rightCost_[n] : leftCost_[n], out)) {
+            if (how == Motion::hSteps)
+                appendRepeated(right ? caps_.cuf1 : caps_.cub1, n, out);
+            else
+                appendParam(right ? cuf_ : cub_, n, out);
+        }
         break;
     case Motion::hAbsolute:
-        appendParam(hpa_, x, out);
+        if (!appendKept(hpaCost_[x], out)) appendParam(hpa_, x, out);
         break;
     case Motion::hRewrite:
         for (int i = st.x; i < x; ++i)
@@ -553,8 +581,8 @@ void ScreenWriter::moveAlongRow(int x, int y, const ui::Cell* row, State& st, By
         const StepCost& rel = x > from ? rightCost_[x - from] : leftCost_[from - x];
         int cost = rel.cost;
         if (cost < unreachable) kind = rel.param ? Motion::hParam : Motion::hSteps;
-        if (hpaCost_[x] < cost) {
-            cost = hpaCost_[x];
+        if (hpaCost_[x].cost < cost) {
+            cost = hpaCost_[x].cost;
             kind = Motion::hAbsolute;
         }
         const int below = std::min(cost, limit);
@@ -603,8 +631,8 @@ void ScreenWriter::moveAlongRow(int x, int y, const ui::Cell* row, State& st, By
     const StepCost& rel = to > from ? downCost_[to - from] : upCost_[from - to];
     int best = rel.cost;
     if (best < unreachable) how = rel.param ? Motion::vParam : Motion::vSteps;
-    if (vpaCost_[to] < best) {
-        best = vpaCost_[to];
+    if (vpaCost_[to].cost < best) {
+        best = vpaCost_[to].cost;
         how = Motion::vAbsolute;
     }
     return best;
@@ -618,8 +646,8 @@ void ScreenWriter::moveAlongRow(int x, int y, const ui::Cell* row, State& st, By
     const StepCost& rel = to > from ? rightCost_[to - from] : leftCost_[from - to];
     int best = rel.cost;
     if (best < unreachable) how = rel.param ? Motion::hParam : Motion::hSteps;
-    if (hpaCost_[to] < best) {
-        best = hpaCost_[to];
+    if (hpaCost_[to].cost < best) {
+        best = hpaCost_[to].cost;
         how = Motion::hAbsolute;
     }
     // Each cell rewritten costs a byte or more.
@@ -639,8 +667,11 @@ ScreenWriter::Motion ScreenWriter::planMotion(int x, int y, const ui::Cell* row,
     best.absolute = true;
     best.cost = cupLength(x, y);
     if (st.x < 0 || st.y < 0) return best;
-    Motion::Vertical v = Motion::vNone;
-    Motion::Horizontal hz = Motion::hNone;
+    // The vertical part is the same for the motion from the cursor and for
+    // the one from the left margin.
+    Motion::Vertical v;
+    const int vertical = verticalCost(st.y, y, v);
+    Motion::Horizontal hz;
     if (st.pendingWrap) {
         if (thenWrite && row != nullptr && y == st.y + 1 && y < height_) {
             int cost = x == 0 ? 0 : rewriteCost(0, x, y, row, st, best.cost);
@@ -650,9 +681,8 @@ ScreenWriter::Motion ScreenWriter::planMotion(int x, int y, const ui::Cell* row,
                 best.fromPendingWrap = true;
             }
         }
-    } else {
-        int cost = verticalCost(st.y, y, v);
-        if (cost < best.cost) cost += horizontalCost(st.x, x, y, row, st, hz);
+    } else if (vertical < best.cost) {
+        const int cost = vertical + horizontalCost(st.x, x, y, row, st, hz);
         if (cost < best.cost) {
             best = Motion{};
             best.cost = cost;
@@ -660,13 +690,10 @@ ScreenWriter::Motion ScreenWriter::planMotion(int x, int y, const ui::Cell* row,
             best.horizontal = hz;
         }
     }
-    // A carriage return first, then down or up and to the right.
-    if (crLength_ > 0 && crLength_ < best.cost && (x < st.x || st.pendingWrap)) {
-        State fromLeft = st;
-        fromLeft.x = 0;
-        fromLeft.pendingWrap = false;
-        int cost = crLength_ + verticalCost(st.y, y, v);
-        if (cost < best.cost) cost += horizontalCost(0, x, y, row, fromLeft, hz);
+    // A carriage return first, then down or up and to the right; rewriting
+    // from the margin needs the same attribute as from the cursor.
+    if (crLength_ > 0 && (x < st.x || st.pendingWrap) && crLength_ + vertical < best.cost) {
+        const int cost = crLength_ + vertical + horizontalCost(0, x, y, row, st, hz);
         if (cost < best.cost) {
             best = Motion{};
             best.cost = cost;

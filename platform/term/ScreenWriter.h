@@ -151,6 +151,15 @@ private:
         int shift = 0;
     };
 
+    // A motion of a kind by a number of cells or to a place, as the tables
+    // of buildMotionCosts keep it.
+    struct StepCost {
+        int cost;
+        bool param = false;  // the parameterised form
+        uint8_t length = 0;  // of `bytes`; 0: too long to keep, or none
+        char bytes[16] = {}; // the motion
+    };
+
     // A cursor motion to a target, as chosen by planMotion.
     struct Motion {
         enum Vertical : uint8_t { vNone, vSteps, vParam, vAbsolute };
@@ -253,6 +262,14 @@ private:
     int cupLength(int x, int y) const;
     void appendCup(int x, int y, Bytes& out) const;
     void appendRepeated(const std::string& s, int n, Bytes& out) const;
+    // Appends the motion of a table entry; false where it is not kept.
+    static bool appendKept(const StepCost& c, Bytes& out) {
+        if (c.length == 0) return false;
+        char* at = out.room(sizeof(c.bytes));
+        std::memcpy(at, c.bytes, sizeof(c.bytes));
+        out.grown(at + c.length);
+        return true;
+    }
     void appendInsert(int n, Bytes& out) const;
     void appendDelete(int n, Bytes& out) const;
     // The bytes appendInsert and appendDelete would append.
@@ -273,13 +290,9 @@ private:
     ParamCap cup_, hpa_, vpa_, cuf_, cub_, cuu_, cud_, ich_, dch_;
     // The cheaper of steps and the parameterised form for a motion by n
     // cells (index n), and the absolute motion to a column or row; built for
-    // the screen size, so that choosing a motion does not measure strings.
-    struct StepCost {
-        int cost;
-        bool param; // the parameterised form
-    };
-    std::vector<StepCost> downCost_, upCost_, rightCost_, leftCost_;
-    std::vector<int> vpaCost_, hpaCost_;
+    // the screen size, so that choosing and writing a motion does not
+    // measure or format strings.
+    std::vector<StepCost> downCost_, upCost_, rightCost_, leftCost_, vpaCost_, hpaCost_;
     int crLength_ = 0; // 0: no carriage return
     // cup lengths where cup is not the ANSI form, measured when first
     // needed; -1: not yet.

@@ -244,7 +244,7 @@ bool ScreenWriter::rewriteGap(int y, const ui::Cell* row, int x, State& st, char
         return false;
     // The motion planMotion compares the rewriting with: the cheaper of the
     // relative and the absolute one along the row, and cup.
-    int limit = std::min(rightCost_[x - st.x].cost, hpaCost_[x]);
+    int limit = std::min(rightCost_[x - st.x].cost, hpaCost_[x].cost);
     const ui::Cell* old = &shown_[static_cast<size_t>(y) * width_];
     const Pen& pen = pens_[st.attr];
     int cost = 0;
@@ -274,7 +274,7 @@ int ScreenWriter::rewriteLength(int y, const ui::Cell* row, int from, int to, in
     // The motion planMotion compares the rewriting with: the cheaper of the
     // relative and the absolute one along the row, and cup.
     if (!allowRewrite_) return -1;
-    const int limit = std::min(rightCost_[to - from].cost, hpaCost_[to]);
+    const int limit = std::min(rightCost_[to - from].cost, hpaCost_[to].cost);
     int cost = 0;
     for (int i = from; i < to; ++i) {
         const ui::Cell& c = row[i];
@@ -372,7 +372,7 @@ int ScreenWriter::openingCost(int y, const ui::Cell* row, int first, int k, int 
         cost += g.length;
     }
     if (pos != first)
-        cost += std::min({rightCost_[pos - first].cost, hpaCost_[pos], cupLength(pos, y)});
+        cost += std::min({rightCost_[pos - first].cost, hpaCost_[pos].cost, cupLength(pos, y)});
     return cost;
 }
 
