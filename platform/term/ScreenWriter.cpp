@@ -744,6 +744,11 @@ void ScreenWriter::appendParam(const ParamCap& cap, int n, Bytes& out) const {
     out.grown(end);
 }
 
+void ScreenWriter::appendNumber(int n, Bytes& out) {
+    char* end = out.room(12);
+    out.grown(putNumber(n, end));
+}
+
 int ScreenWriter::cupLength(int x, int y) const {
     if (!cup_.ansi) {
         int& known = cupCost_[static_cast<size_t>(y) * width_ + x];

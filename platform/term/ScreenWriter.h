@@ -199,7 +199,7 @@ private:
     uint64_t shownHash(int y);
     // Sends the scroll and moves `shown_` and `stale_` along with it.
     void emitScroll(const ui::ScreenBuffer& frame, const Scroll& sc, State& st, Bytes& out);
-    void appendScrollOp(const Scroll& sc, Bytes& out) const;
+    void appendScrollOp(const Scroll& sc, Bytes& out);
     void appendLines(const std::string& one, const ParamCap& many, int n, Bytes& out) const;
     int blankAttrFor(const ui::ScreenBuffer& frame, int from, int to) const;
 
@@ -259,6 +259,7 @@ private:
     int rewriteCost(int from, int to, int y, const ui::Cell* row, const State& st, int limit) const;
     int paramLength(const ParamCap& cap, int n) const;
     void appendParam(const ParamCap& cap, int n, Bytes& out) const;
+    static void appendNumber(int n, Bytes& out);
     int cupLength(int x, int y) const;
     void appendCup(int x, int y, Bytes& out) const;
     void appendRepeated(const std::string& s, int n, Bytes& out) const;
@@ -337,6 +338,8 @@ private:
     bool framesHashed_ = false;
     std::vector<int> shiftMatches_; // per shift: changed rows it brings back
     std::vector<int> hashSlot_, sameHashNext_;
+    std::vector<int> shifts_; // the shifts some changed row matches
+    Bytes scrollBest_, scrollCandidate_, scrollInner_, scrollOption_;
     std::vector<ui::Cell> shownBackup_;
     std::vector<uint8_t> staleBackup_, hashKnownBackup_;
     std::vector<uint64_t> shownHashBackup_;

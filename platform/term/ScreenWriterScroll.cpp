@@ -12,7 +12,6 @@
 #include <bit>
 #include <cassert>
 #include <cstddef>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -49,15 +48,24 @@ uint64_t rowHash(const ui::Cell* row, int w) {
 }
 
 int differingCells(const ui::Cell* a, const ui::Cell* b, int w) {
-    // Compared as 16-bit words, which vectorises.
     static_assert(sizeof(ui::Cell) == 2);
     int n = 0;
-    for (int x = 0; x < w; ++x) {
-        uint16_t u, v;
-        std::memcpy(&u, a + x, 2);
-        std::memcpy(&v, b + x, 2);
-        n += u != v ? 1 : 0;
+    int x = 0;
+    // Four cells at a time: the top bit of each 16-bit lane of the
+    // difference tells whether that cell differs.
+    constexpr uint64_t low = 0x7FFF7FFF7FFF7FFFull, top = 0x8000800080008000ull;
+    for (; x + 4 <= w; x += 4) {
+        uint64_t u, v;
+        std::memcpy(&u, a + x, 8);
+        std::memcpy(&v, b + x, 8);
+        const uint64_t d = u ^ v;
+        // The lanes' top bits moved to their bottoms and summed in the top
+        // lane (no population count instruction is assumed).
+        const uint64_t flags = ((((d & low) + low) | d) & top) >> 15;
+        n += static_cast<int>((flags * 0x0001000100010001ull) >> 48);
     }
+    for (; x < w; ++x)
+        n += a[x] == b[x] ? 0 : 1;
     return n;
 }
 
@@ -194,6 +202,7 @@ bool ScreenWriter::findScroll(const ui::ScreenBuffer& frame, const std::vector<i
         }
     }
     shiftMatches_.assign(static_cast<size_t>(2 * h + 1), 0);
+    shifts_.clear();
     int mostMatches = 0;
     for (int y : rows) {
         size_t at = newHash_[y] & (slots - 1);
@@ -201,40 +210,46 @@ bool ScreenWriter::findScroll(const ui::ScreenBuffer& frame, const std::vector<i
             at = (at + 1) & (slots - 1);
         for (int src = hashSlot_[at]; src >= 0; src = sameHashNext_[src]) {
             int& m = shiftMatches_[static_cast<size_t>(src - y + h)];
-            mostMatches = std::max(mostMatches, ++m);
+            if (m++ == 0) shifts_.push_back(src - y);
+            mostMatches = std::max(mostMatches, m);
         }
     }
     if (mostMatches < minMatchedRows) return false;
+    // The shifts in the order they are scored: the smaller first, up before
+    // down.
+    std::sort(shifts_.begin(), shifts_.end(), [](int a, int b) {
+        return std::abs(a) != std::abs(b) ? std::abs(a) < std::abs(b) : a > b;
+    });
 
     // For each shift, the longest run of rows that the shift makes equal to
     // what the terminal shows; a run counts the rows it would save, the
     // changed ones. The smallest shift wins a tie.
     int bestScore = 0, bestFirst = 0, bestLast = -1, bestShift = 0;
-    for (int n = 1; n <= h - 2; ++n)
-        for (int shift : {n, -n}) {
-            if (shift > 0 ? !canScrollUp_ : !canScrollDown_) continue;
-            if (shiftMatches_[static_cast<size_t>(shift + h)] <= bestScore) continue;
-            const int from = std::max(0, -shift);
-            const int to = std::min(h - 1, h - 1 - shift);
-            int first = -1, score = 0;
-            for (int y = from; y <= to + 1; ++y) {
-                if (y <= to && moved(y, y + shift)) {
-                    if (first < 0) {
-                        first = y;
-                        score = 0;
-                    }
-                    score += changed(y) ? 1 : 0;
-                    continue;
+    for (int shift : shifts_) {
+        if (shift == 0 || std::abs(shift) > h - 2) continue;
+        if (shift > 0 ? !canScrollUp_ : !canScrollDown_) continue;
+        if (shiftMatches_[static_cast<size_t>(shift + h)] <= bestScore) continue;
+        const int from = std::max(0, -shift);
+        const int to = std::min(h - 1, h - 1 - shift);
+        int first = -1, score = 0;
+        for (int y = from; y <= to + 1; ++y) {
+            if (y <= to && moved(y, y + shift)) {
+                if (first < 0) {
+                    first = y;
+                    score = 0;
                 }
-                if (first >= 0 && score > bestScore) {
-                    bestScore = score;
-                    bestFirst = first;
-                    bestLast = y - 1;
-                    bestShift = shift;
-                }
-                first = -1;
+                score += changed(y) ? 1 : 0;
+                continue;
             }
+            if (first >= 0 && score > bestScore) {
+                bestScore = score;
+                bestFirst = first;
+                bestLast = y - 1;
+                bestShift = shift;
+            }
+            first = -1;
         }
+    }
     if (bestScore < minMatchedRows) return false;
     // Rows next to the run that the shift brings closer to the frame (a
     // scroll bar's arrow, the row with the thumb) go along.
@@ -330,10 +345,13 @@ void ScreenWriter::emitScroll(const ui::ScreenBuffer& frame, const Scroll& sc, S
     }
 }
 
-void ScreenWriter::appendScrollOp(const Scroll& sc, Bytes& out) const {
+void ScreenWriter::appendScrollOp(const Scroll& sc, Bytes& out) {
     const int n = std::abs(sc.shift);
     const bool up = sc.shift > 0;
-    Bytes best, candidate;
+    Bytes& best = scrollBest_;
+    Bytes& candidate = scrollCandidate_;
+    best.clear();
+    candidate.clear();
     auto consider = [&] {
         if (!candidate.empty() && (best.empty() || candidate.size() < best.size()))
             best.swap(candidate);
@@ -345,7 +363,9 @@ void ScreenWriter::appendScrollOp(const Scroll& sc, Bytes& out) const {
     if (!caps_.csr.empty()) {
         // Inside the region: index at its bottom row, reverse index at its
         // top row, or lines deleted or inserted at its top row.
-        Bytes inner, option;
+        Bytes& inner = scrollInner_;
+        Bytes& option = scrollOption_;
+        inner.clear();
         auto innerOption = [&](bool available, int y, auto&& append) {
             if (!available) return;
             option.clear();
@@ -368,11 +388,12 @@ void ScreenWriter::appendScrollOp(const Scroll& sc, Bytes& out) const {
             // The ANSI form is written without terminfo; its parameters
             // default to the whole screen.
             if (csrAnsi_) {
-                char buf[32];
-                const int len =
-                    std::snprintf(buf, sizeof(buf), "\033[%d;%dr", sc.top + 1, sc.bottom + 1);
                 candidate.clear();
-                candidate.append(buf, static_cast<size_t>(len));
+                candidate += "\033[";
+                appendNumber(sc.top + 1, candidate);
+                candidate += ';';
+                appendNumber(sc.bottom + 1, candidate);
+                candidate += 'r';
                 candidate += inner;
                 candidate += "\033[r";
             } else {
