@@ -261,6 +261,7 @@ void TextEditor::resetText(uint16_t n) {
     topLine = 0;
     topPtr = 0;
     editedFrom = 0;
+    rowCache.clear();
     undoDeleted = 0;
     undoInserted = 0;
     modified = false;

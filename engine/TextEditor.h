@@ -33,6 +33,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -302,6 +303,30 @@ private:
     int16_t shownTopLine = 0;
     uint16_t shownTopPtr = 0;
     uint16_t editedFrom = 0;
+
+    // The rows painted while nothing is selected, kept by line number so
+    // that a scroll or an edit of one line formats only the lines it brings
+    // into view or changed. Line n lives in slot n % the view's height.
+    struct CachedRow {
+        int16_t line = -1;     // the text line held; -1: none
+        int16_t columns = 0;   // cells[0 .. columns) hold its columns
+        bool complete = false; // it ended inside them: blanks follow
+        uint16_t bytes = 0;    // from its start to the next line's start
+        ui::Cell cells[rowCells];
+    };
+    std::vector<CachedRow> rowCache;
+    uint16_t rowCacheColours = 0; // the colour pair the cells were made in
+    // Paints `count` rows from view row `row`, showing text lines from
+    // `line`, which starts at p; through the row cache when nothing is
+    // selected, else as paintRows().
+    void paintLines(int16_t row, int16_t count, uint16_t p, int16_t line);
+    // Forgets the cached rows of `line`, and of all lines after it when
+    // `onward`.
+    void forgetRows(int16_t line, bool onward);
+    // The kept row of `line`, or nullptr.
+    const CachedRow* cachedRow(int line) const;
+    // The start of line `to`, found from p, the start of line `from`.
+    uint16_t lineStartFrom(uint16_t p, int from, int to) const;
     // The shared part of the constructors.
     void initView(ui::ScrollBar* hScrollBar, ui::ScrollBar* vScrollBar, PositionDisplay* indicator,
                   uint16_t bufSize);

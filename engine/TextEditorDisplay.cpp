@@ -56,7 +56,8 @@ void TextEditor::flushUpdates() {
     if (pendingUpdates & redrawView)
         drawView();
     else if (pendingUpdates & redrawLine)
-        paintRows(static_cast<int16_t>(cursorPos.y - scrollPos.y), 1, startOfLine(cursor));
+        paintLines(static_cast<int16_t>(cursorPos.y - scrollPos.y), 1, startOfLine(cursor),
+                   cursorPos.y);
     if (horizontalBar) horizontalBar->setParams(scrollPos.x, 0, rowCells - width(), width() / 2, 1);
     if (verticalBar) verticalBar->setParams(scrollPos.y, 0, extent.y - height(), height() - 1, 1);
     if (positionIndicator) positionIndicator->showPosition(cursorPos, modified);
@@ -70,18 +71,102 @@ void TextEditor::draw() {
         // cursor's, often many lines from the top; the top the last draw
         // showed is usually nearer, and still a line start at that line
         // when no edit since began at or before it.
+        // Lines whose rows are kept cost next to nothing to step over.
+        auto allKept = [this](int from, int to) {
+            for (int line = std::min(from, to); line < std::max(from, to); ++line)
+                if (!cachedRow(line)) return false;
+            return true;
+        };
         if (shownTopPtr < editedFrom &&
-            std::abs(scrollPos.y - shownTopLine) < std::abs(scrollPos.y - topLine)) {
+            (std::abs(scrollPos.y - shownTopLine) < std::abs(scrollPos.y - topLine) ||
+             allKept(shownTopLine, scrollPos.y))) {
             topPtr = shownTopPtr;
             topLine = shownTopLine;
         }
-        topPtr = moveByLines(topPtr, static_cast<int16_t>(scrollPos.y - topLine));
+        // As moveByLines() from a line start, but over the lengths of the
+        // kept rows where they are known.
+        topPtr = lineStartFrom(topPtr, topLine, scrollPos.y);
         topLine = scrollPos.y;
     }
     shownTopLine = topLine;
     shownTopPtr = topPtr;
     editedFrom = 0xFFFF;
-    paintRows(0, static_cast<int16_t>(height()), topPtr);
+    paintLines(0, static_cast<int16_t>(height()), topPtr, topLine);
+}
+
+void TextEditor::paintLines(int16_t row, int16_t count, uint16_t p, int16_t line) {
+    if (!isExposed()) return;
+    const int h = height();
+    // A selection colours rows in ways the cache does not keep apart.
+    if (selectionStart != selectionEnd || selectionEnd != cursor || h <= 0 || line < 0) {
+        paintRows(row, count, p);
+        return;
+    }
+    const uint16_t colours = getColor(0x0201);
+    if (rowCache.size() != static_cast<size_t>(h) || rowCacheColours != colours) {
+        rowCache.assign(static_cast<size_t>(h), CachedRow{});
+        rowCacheColours = colours;
+    }
+    const int w = width();
+    const int sx = std::clamp<int>(scrollPos.x, 0, rowCells);
+    const int shown = std::clamp(rowCells - sx, 0, w);
+    const int need = sx + shown;
+    const RowRuns runs = rowRuns(colours);
+    const ui::Cell blank{' ', static_cast<uint8_t>(colours & 0xFF)};
+    for (; count > 0; --count, ++row, ++line) {
+        CachedRow& c = rowCache[static_cast<size_t>(line % h)];
+        if (c.line != line) {
+            // Made afresh below, whatever the columns needed.
+            c.line = line;
+            c.columns = -1;
+            c.complete = false;
+        }
+        if (c.columns < need) {
+            if (c.complete) {
+                // Past its end a line is blank in the normal colour.
+                fillCells(c.cells + c.columns, need - c.columns, blank);
+            } else {
+                const uint16_t end = formatRow(c.cells, rowCells, p, 0, need, runs);
+                c.complete = end != lineEndNotReached;
+                c.bytes =
+                    static_cast<uint16_t>((c.complete ? stepForward(end) : nextLineStart(p)) - p);
+            }
+            c.columns = static_cast<int16_t>(need);
+        }
+        writeBuf(0, row, shown, 1, c.cells + sx);
+        if (w > shown) writeChar(shown, row, ' ', 1, w - shown);
+        p = static_cast<uint16_t>(p + c.bytes);
+    }
+}
+
+void TextEditor::forgetRows(int16_t line, bool onward) {
+    if (rowCache.empty() || line < 0) return;
+    if (!onward) {
+        CachedRow& c = rowCache[static_cast<size_t>(line) % rowCache.size()];
+        if (c.line == line) c.line = -1;
+        return;
+    }
+    for (CachedRow& c : rowCache)
+        if (c.line >= line) c.line = -1;
+}
+
+const TextEditor::CachedRow* TextEditor::cachedRow(int line) const {
+    if (rowCache.empty() || line < 0) return nullptr;
+    const CachedRow& c = rowCache[static_cast<size_t>(line) % rowCache.size()];
+    return c.line == line ? &c : nullptr;
+}
+
+uint16_t TextEditor::lineStartFrom(uint16_t p, int from, int to) const {
+    // A kept row knows how far its line reaches; others are searched.
+    for (; from < to; ++from) {
+        const CachedRow* c = cachedRow(from);
+        p = c ? static_cast<uint16_t>(p + c->bytes) : nextLineStart(p);
+    }
+    while (from > to) {
+        const CachedRow* c = cachedRow(--from);
+        p = c ? static_cast<uint16_t>(p - c->bytes) : prevLineStart(p);
+    }
+    return p;
 }
 
 void TextEditor::paintRows(int16_t row, int16_t count, uint16_t p) {

@@ -44,6 +44,7 @@ bool TextEditor::replaceSelection(uint8_t* const* source, uint16_t offset, uint1
 
     const uint16_t ld = countCRs(buffer + physicalOffset(selectionStart), d);
     // Nothing before the selection or the insertion point changes.
+    const uint16_t editStart = d > 0 ? selectionStart : cursor;
     editedFrom = std::min({editedFrom, selectionStart, cursor});
 
     if (cursor == selectionEnd) {
@@ -82,6 +83,13 @@ bool TextEditor::replaceSelection(uint8_t* const* source, uint16_t offset, uint1
         undoDeleted += k;
         undoInserted += count;
     }
+
+    // The line edited changed, and with a line break added or removed all
+    // after it too. A change right after a CR can join an LF to that CR or
+    // part them, which moves where the line after the CR starts.
+    forgetRows(static_cast<int16_t>(cursorPos.y - li), ld != 0 || li != 0);
+    if (editStart > 0 && byteAt(editStart - 1) == CR)
+        forgetRows(static_cast<int16_t>(cursorPos.y - li - 1), false);
 
     extent.y = static_cast<int16_t>(extent.y + li - ld);
     scrollPos.y =
