@@ -133,7 +133,7 @@ void TextEditor::paintLines(int16_t row, int16_t count, uint16_t p, int16_t line
             }
             c.columns = static_cast<int16_t>(need);
         }
-        writeBuf(0, row, shown, 1, c.cells + sx);
+        writeRow(0, row, shown, c.cells + sx);
         if (w > shown) writeChar(shown, row, ' ', 1, w - shown);
         p = static_cast<uint16_t>(p + c.bytes);
     }
@@ -186,7 +186,7 @@ void TextEditor::paintRows(int16_t row, int16_t count, uint16_t p) {
     const RowRuns runs = rowRuns(colours);
     while (count > 0) {
         const uint16_t end = formatRow(cells, rowCells, p, sx, sx + shown, runs);
-        writeBuf(0, row, shown, 1, cells);
+        writeRow(0, row, shown, cells);
         if (w > shown) writeChar(shown, row, ' ', 1, w - shown);
         p = end != lineEndNotReached ? stepForward(end) : nextLineStart(p);
         ++row;

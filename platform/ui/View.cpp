@@ -5,6 +5,7 @@
 #include "Program.h"
 
 #include <climits>
+#include <cstring>
 
 namespace ui {
 
@@ -226,24 +227,34 @@ void View::updateClip() const {
 }
 
 void View::writeBuf(int x, int y, int w, int h, const Cell* cells) {
-    if (!isExposed() || !owner_ || w <= 0) return;
+    if (w <= 0) return;
+    for (int row = 0; row < h; ++row)
+        writeRow(x, y + row, w, cells + static_cast<size_t>(row) * w);
+}
+
+void View::writeRow(int x, int y, int w, const Cell* cells) {
+    if (!isExposed() || !owner_ || y < 0 || y >= size_.y) return;
     // An uncovered view writes straight into the frame; any other goes
     // through its owners, which cut out what lies outside them or behind
     // the views in front.
-    const bool whole = reachesFrameWhole();
-    int x1 = std::max(x, 0);
-    int x2 = std::min(x + w, static_cast<int>(size_.x));
+    const int x1 = std::max(x, 0);
+    const int x2 = std::min(x + w, static_cast<int>(size_.x));
     if (x1 >= x2) return;
-    for (int row = 0; row < h; ++row) {
-        int vy = y + row;
-        if (vy < 0 || vy >= size_.y) continue;
-        const Cell* from = cells + static_cast<size_t>(row) * w + (x1 - x);
-        if (whole)
-            Program::application->writeToFrame(vy + frameOrigin_.y, x1 + frameOrigin_.x,
-                                               x2 + frameOrigin_.x, from);
-        else
-            owner_->writeChild(this, vy + origin_.y, x1 + origin_.x, x2 + origin_.x, from);
+    cells += x1 - x;
+    if (!reachesFrameWhole()) {
+        owner_->writeChild(this, y + origin_.y, x1 + origin_.x, x2 + origin_.x, cells);
+        return;
     }
+    ScreenBuffer& frame = Program::application->frame();
+    const int fy = y + frameOrigin_.y;
+    const int fx = x1 + frameOrigin_.x;
+    // The view lies inside the program, which the frame covers unless it
+    // was resized just now.
+    if (fy >= frame.height() || x2 + frameOrigin_.x > frame.width()) {
+        Program::application->writeToFrame(fy, fx, x2 + frameOrigin_.x, cells);
+        return;
+    }
+    std::memcpy(frame.row(fy) + fx, cells, static_cast<size_t>(x2 - x1) * sizeof(Cell));
 }
 
 void View::writeLine(int x, int y, int w, int h, const DrawBuffer& b) {
@@ -251,7 +262,7 @@ void View::writeLine(int x, int y, int w, int h, const DrawBuffer& b) {
     if (w <= 0) return;
     const Cell* cells = b.cells(w);
     for (int row = 0; row < h; ++row)
-        writeBuf(x, y + row, w, 1, cells);
+        writeRow(x, y + row, w, cells);
 }
 
 void View::writeChar(int x, int y, uint8_t ch, uint8_t colorIndex, int count) {
@@ -259,14 +270,14 @@ void View::writeChar(int x, int y, uint8_t ch, uint8_t colorIndex, int count) {
     DrawBuffer b;
     b.moveChar(0, ch, mapColor(colorIndex), count);
     count = std::min(count, DrawBuffer::maxWidth);
-    writeBuf(x, y, count, 1, b.cells(count));
+    writeRow(x, y, count, b.cells(count));
 }
 
 void View::writeStr(int x, int y, std::string_view s, uint8_t colorIndex) {
     if (s.empty()) return;
     DrawBuffer b;
     int n = std::min(b.moveStr(0, s, mapColor(colorIndex)), DrawBuffer::maxWidth);
-    writeBuf(x, y, n, 1, b.cells(n));
+    writeRow(x, y, n, b.cells(n));
 }
 
 void View::handleEvent(Event& ev) {

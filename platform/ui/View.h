@@ -145,6 +145,8 @@ public:
     uint16_t getColor(uint16_t pair) const;
     // Writes w x h cells (row-major) at the view-relative position.
     void writeBuf(int x, int y, int w, int h, const Cell* cells);
+    // writeBuf() of one row, for views that write many.
+    void writeRow(int x, int y, int w, const Cell* cells);
     // Writes the first w cells of `b` to each of h rows.
     void writeLine(int x, int y, int w, int h, const DrawBuffer& b);
     void writeChar(int x, int y, uint8_t ch, uint8_t colorIndex, int count);
