@@ -217,10 +217,21 @@ private:
                   const State& st, State& bestState);
     void tryDeletion(int y, const ui::Cell* row, int first, int k, int lo, int hi, const State& st,
                      State& bestState);
+    void tryInsertion(int y, const ui::Cell* row, int first, int last, int k, int lo, int hi,
+                      const State& st, State& bestState);
+    // The bytes of an insertion trial after its motion to `pos` from `st`,
+    // where that is simple enough to know without writing it; -1 otherwise.
+    int closingCost(int y, const ui::Cell* row, int first, int k, int pos, const State& st) const;
+    // Writes that closing.
+    void emitClosing(int y, const ui::Cell* row, int first, int k, int pos, State& st, Bytes& out);
+    // The motion along row `y` from `from` back to x < from without rewriting.
+    Motion backMotion(int y, int from, int x) const;
     // The bytes that open k cells at `pos` and write them after a deletion
     // left the cursor at `first` in state `st`, where that is simple enough
     // to know without writing it; -1 otherwise.
     int openingCost(int y, const ui::Cell* row, int first, int k, int pos, const State& st) const;
+    // Writes that opening.
+    void emitOpening(int y, const ui::Cell* row, int first, int k, int pos, State& st, Bytes& out);
     // Writes the changed cells of a row as they are; gives up and returns
     // false once `out` holds more than `limit` bytes.
     bool emitRowPlain(int y, const ui::Cell* row, int first, int last, State& st, Bytes& out,

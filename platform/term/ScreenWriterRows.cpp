@@ -79,8 +79,7 @@ void ScreenWriter::emitRow(int y, const ui::Cell* row, int first, int last, bool
     for (int i = 0; i < count; ++i) {
         const Candidate& c = candidates[i];
         if (c.shift > 0) {
-            tryShift(y, row, first, last, c.shift, c.lo, st, best);
-            if (c.hi != c.lo) tryShift(y, row, first, last, c.shift, c.hi, st, best);
+            tryInsertion(y, row, first, last, c.shift, c.lo, c.hi, st, best);
         } else {
             tryDeletion(y, row, first, -c.shift, c.lo, c.hi, st, best);
         }
@@ -121,6 +120,135 @@ size_t ScreenWriter::plainLowerBound(int y, const ui::Cell* row, const ui::Cell*
         n += static_cast<unsigned>(u != v) & static_cast<unsigned>(((u >> chShift) & 0xFF) != ' ');
     }
     return n;
+}
+
+void ScreenWriter::tryInsertion(int y, const ui::Cell* row, int first, int last, int k, int lo,
+                                int hi, const State& st, State& bestState) {
+    // Where both trials' lengths are known beforehand - the motion to the
+    // deletion, and a closing simple enough to measure - only the shorter
+    // is built (the first wins a tie), and only if it beats the best.
+    if (hi != lo) {
+        int known[2];
+        Motion motion[2];
+        for (int trial = 0; trial < 2; ++trial) {
+            const int pos = trial == 0 ? lo : hi;
+            known[trial] = -1;
+            const int closing = closingCost(y, row, first, k, pos, st);
+            if (closing < 0) break;
+            Motion& m = motion[trial];
+            if (st.x == pos && st.y == y && !st.pendingWrap) {
+                m = Motion{};
+            } else {
+                m = planMotion(pos, y, row, false, st);
+                // Rewriting on the way may take on another attribute.
+                if (m.fromPendingWrap || m.horizontal == Motion::hRewrite) break;
+            }
+            known[trial] = m.cost + closing;
+        }
+        if (known[0] >= 0 && known[1] >= 0) {
+            const int trial = known[1] < known[0] ? 1 : 0;
+            const int pos = trial == 0 ? lo : hi;
+            if (haveShift_ && static_cast<size_t>(known[trial]) >= scratchBest_.size()) return;
+            scratchShift_.clear();
+            State s = st;
+            if (st.x != pos || st.y != y || st.pendingWrap)
+                applyMotion(motion[trial], pos, y, row, s, scratchShift_);
+            emitClosing(y, row, first, k, pos, s, scratchShift_);
+            assert(scratchShift_.size() == static_cast<size_t>(known[trial]));
+            haveShift_ = true;
+            std::swap(scratchShift_, scratchBest_);
+            bestState = s;
+            return;
+        }
+    }
+    tryShift(y, row, first, last, k, lo, st, bestState);
+    if (hi != lo) tryShift(y, row, first, last, k, hi, st, bestState);
+}
+
+int ScreenWriter::closingCost(int y, const ui::Cell* row, int first, int k, int pos,
+                              const State& st) const {
+    // After the motion to `pos`: the deletion there (the row's last k
+    // columns need none), the motion back along the row (rewriting is off
+    // once characters moved), the insertion, and glyphs that need neither
+    // another attribute nor the other character set nor the last column.
+    if (first + k > width_ - 1 || !canInsert() || st.attr < 0) return -1;
+    int cost = static_cast<int>(insertLength(k));
+    if (pos < width_ - k) {
+        if (!canDelete()) return -1;
+        cost += static_cast<int>(deleteLength(k));
+    }
+    for (int i = first; i < first + k; ++i) {
+        const ui::Cell& c = row[i];
+        const Glyph& g = glyphs_[c.ch];
+        if (c.attr != st.attr || g.alternate != st.alternate) return -1;
+        cost += g.length;
+    }
+    if (pos != first) cost += backMotion(y, pos, first).cost;
+    return cost;
+}
+
+ScreenWriter::Motion ScreenWriter::backMotion(int y, int from, int x) const {
+    // moveAlongRow's choice to the left without rewriting: cup, the motion
+    // along the row, or a carriage return and the motion from the margin.
+    Motion m;
+    m.absolute = true;
+    m.cost = cupLength(x, y);
+    int along = leftCost_[from - x].cost;
+    Motion::Horizontal how = leftCost_[from - x].param ? Motion::hParam : Motion::hSteps;
+    if (hpaCost_[x].cost < along) {
+        along = hpaCost_[x].cost;
+        how = Motion::hAbsolute;
+    }
+    if (along < m.cost) {
+        m = Motion{};
+        m.cost = along;
+        m.horizontal = how;
+    }
+    if (crLength_ > 0 && crLength_ < m.cost) {
+        int fromLeft = 0;
+        how = Motion::hNone;
+        if (x > 0) {
+            fromLeft = rightCost_[x].cost;
+            how = rightCost_[x].param ? Motion::hParam : Motion::hSteps;
+            if (hpaCost_[x].cost < fromLeft) {
+                fromLeft = hpaCost_[x].cost;
+                how = Motion::hAbsolute;
+            }
+        }
+        if (crLength_ + fromLeft < m.cost) {
+            m = Motion{};
+            m.cost = crLength_ + fromLeft;
+            m.carriageReturn = true;
+            m.horizontal = how;
+        }
+    }
+    return m;
+}
+
+void ScreenWriter::emitClosing(int y, const ui::Cell* row, int first, int k, int pos, State& st,
+                               Bytes& out) {
+    // What emitRowShifted writes after the motion to `pos` where
+    // closingCost measured it.
+    if (pos < width_ - k) appendDelete(k, out);
+    if (pos != first) {
+        const Motion m = backMotion(y, pos, first);
+        if (m.absolute) {
+            appendCup(first, y, out);
+            st.x = first;
+        } else {
+            if (m.carriageReturn) {
+                out += caps_.cr;
+                st.x = 0;
+            }
+            emitHorizontal(m.horizontal, first, row, st, out);
+        }
+    }
+    appendInsert(k, out);
+    for (int i = first; i < first + k; ++i) {
+        const Glyph& g = glyphs_[row[i].ch];
+        out.append(g.bytes, g.length);
+    }
+    st.x = first + k;
 }
 
 void ScreenWriter::tryShift(int y, const ui::Cell* row, int first, int last, int shift, int pos,
@@ -335,18 +463,26 @@ void ScreenWriter::tryDeletion(int y, const ui::Cell* row, int first, int k, int
         if (trials == 2 && known[0] >= 0 && known[1] >= 0 &&
             (trial == 0 ? known[1] < known[0] : known[1] >= known[0]))
             continue;
+        // A trial whose length is known and cannot beat the best is not built.
+        if (known[trial] >= 0 && haveShift_ &&
+            scratchPrefix_.size() + static_cast<size_t>(known[trial]) >= scratchBest_.size())
+            continue;
         scratchShift_.assign(scratchPrefix_);
         State s = afterDelete;
-        allowRewrite_ = false;
-        if (needInsert) {
-            moveTo(pos, y, row, false, s, scratchShift_);
-            appendInsert(k, scratchShift_);
+        if (known[trial] >= 0) {
+            emitOpening(y, row, first, k, pos, s, scratchShift_);
+        } else {
+            allowRewrite_ = false;
+            if (needInsert) {
+                moveTo(pos, y, row, false, s, scratchShift_);
+                appendInsert(k, scratchShift_);
+            }
+            for (int i = pos; i < pos + k; ++i) {
+                moveTo(i, y, row, true, s, scratchShift_);
+                writeCell(i, y, row, s, scratchShift_);
+            }
+            allowRewrite_ = true;
         }
-        for (int i = pos; i < pos + k; ++i) {
-            moveTo(i, y, row, true, s, scratchShift_);
-            writeCell(i, y, row, s, scratchShift_);
-        }
-        allowRewrite_ = true;
         assert(known[trial] < 0 ||
                scratchShift_.size() == scratchPrefix_.size() + static_cast<size_t>(known[trial]));
         if (!haveShift_ || scratchShift_.size() < scratchBest_.size()) {
@@ -355,6 +491,33 @@ void ScreenWriter::tryDeletion(int y, const ui::Cell* row, int first, int k, int
             bestState = s;
         }
     }
+}
+
+void ScreenWriter::emitOpening(int y, const ui::Cell* row, int first, int k, int pos, State& st,
+                               Bytes& out) {
+    // What moveTo, appendInsert and writeCell write where openingCost
+    // measured the opening.
+    if (pos != first) {
+        const StepCost& rel = rightCost_[pos - first];
+        Motion::Horizontal how = rel.param ? Motion::hParam : Motion::hSteps;
+        int along = rel.cost;
+        if (hpaCost_[pos].cost < along) {
+            along = hpaCost_[pos].cost;
+            how = Motion::hAbsolute;
+        }
+        if (along < cupLength(pos, y)) {
+            emitHorizontal(how, pos, row, st, out);
+        } else {
+            appendCup(pos, y, out);
+            st.x = pos;
+        }
+    }
+    appendInsert(k, out);
+    for (int i = pos; i < pos + k; ++i) {
+        const Glyph& g = glyphs_[row[i].ch];
+        out.append(g.bytes, g.length);
+    }
+    st.x = pos + k;
 }
 
 int ScreenWriter::openingCost(int y, const ui::Cell* row, int first, int k, int pos,
