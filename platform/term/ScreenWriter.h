@@ -241,9 +241,36 @@ private:
     size_t plainLowerBound(int y, const ui::Cell* row, const ui::Cell* old, int first,
                            int last) const;
     // Moves the cursor from the left on row `y` to `x` by writing the
-    // unchanged cells between again into `buf` (holding `len` of 256 bytes),
-    // where that is the motion moveTo would choose; returns false otherwise.
-    bool rewriteGap(int y, const ui::Cell* row, int x, State& st, char* buf, size_t& len) const;
+    // unchanged cells between again, where that is the motion moveTo would
+    // choose; returns false otherwise.
+    bool rewriteGap(int y, const ui::Cell* row, int x, State& st, Bytes& out) const;
+    // Which blanks of a row may be erased rather than written.
+    struct RowErase {
+        const ui::Cell* row;
+        int last;
+        bool erase;  // erasing can be used at all
+        int minimum; // the shortest run that can be cheaper erased
+        bool mayErase(int x) const {
+            if (!erase || x + minimum - 1 > last) return false;
+            for (int i = x + 1; i < x + minimum; ++i)
+                if (!(row[i] == row[x])) return false;
+            return row[x].ch == ' ';
+        }
+    };
+    RowErase rowErase(const ui::Cell* row, int last) const {
+        // The ANSI erase costs three bytes or more, so that only a run of
+        // four blanks or more can be cheaper erased than written.
+        return RowErase{row, last, ech_.available() && caps_.backColorErase, ech_.ansi ? 4 : 1};
+    }
+    // Writes the run of cells from `x` (the cursor there, in `attr` and that
+    // character set) that need nothing but their glyphs, up to `runEnd`;
+    // returns the cell after it.
+    int writeRun(int y, const ui::Cell* row, const ui::Cell* old, int x, int runEnd,
+                 const RowErase& erase, int attr, bool alternate, Bytes& out) const;
+    // writeRun for a row whose shown cells are `known` (`old`) or not.
+    template <bool known>
+    int writeRunOf(int y, const ui::Cell* row, const ui::Cell* old, int x, int runEnd,
+                   const RowErase& erase, int attr, bool alternate, Bytes& out) const;
     // The bytes of writing the unchanged cells [from, to) of row `y` again
     // with the cursor at `from` in `attr` and that character set, where
     // moveTo would choose that over a motion to `to`; -1 otherwise.

@@ -273,35 +273,19 @@ void ScreenWriter::tryShift(int y, const ui::Cell* row, int first, int last, int
 bool ScreenWriter::emitRowPlain(int y, const ui::Cell* row, int first, int last, State& st,
                                 Bytes& out, size_t limit) {
     // The common cells - changed, not the last column, in the attribute and
-    // character set in effect, the cursor on the first - are collected in
-    // `buf` as a run; the rest goes through moveTo, setAttr and writeCell.
+    // character set in effect, the cursor on the first - are written as a
+    // run; the rest goes through moveTo, setAttr and writeCell.
     const ui::Cell* old = stale_[y] ? nullptr : &shown_[static_cast<size_t>(y) * width_];
-    const bool erase = ech_.available() && caps_.backColorErase;
-    // The ANSI erase costs three bytes or more, so that only a run of four
-    // blanks or more can be cheaper erased than written.
-    const int minErase = ech_.ansi ? 4 : 1;
-    auto mayErase = [&](int x) {
-        const ui::Cell& c = row[x];
-        return c.ch == ' ' && erase && x + minErase - 1 <= last &&
-               std::all_of(row + x + 1, row + x + minErase,
-                           [&](const ui::Cell& b) { return sameCell(b, c); });
-    };
+    const RowErase erase = rowErase(row, last);
     const int runEnd = std::min(last, width_ - 2);
-    char buf[256];
-    size_t len = 0;
-    auto spill = [&] {
-        out.append(buf, len);
-        len = 0;
-    };
     for (int x = first; x <= last;) {
-        if (out.size() + len > limit) return false;
+        if (out.size() > limit) return false;
         const ui::Cell& c = row[x];
         if (old != nullptr && sameCell(old[x], c)) {
             ++x;
             continue;
         }
-        if (mayErase(x)) {
-            spill();
+        if (erase.mayErase(x)) {
             int n = eraseRun(x, y, row, last, st, out);
             if (n > 0) {
                 x += n;
@@ -311,63 +295,66 @@ bool ScreenWriter::emitRowPlain(int y, const ui::Cell* row, int first, int last,
         if (st.x != x || st.y != y || st.pendingWrap) {
             // A few unchanged cells to the right are usually cheapest written
             // again; that case, as moveTo would choose it, is taken here.
-            if (old == nullptr || !rewriteGap(y, row, x, st, buf, len)) {
-                spill();
-                moveTo(x, y, row, true, st, out);
-            }
+            if (old == nullptr || !rewriteGap(y, row, x, st, out)) moveTo(x, y, row, true, st, out);
         }
         if (x >= width_ - 1) {
-            spill();
             writeCell(x, y, row, st, out);
             ++x;
             continue;
         }
         const Glyph& g = glyphs_[c.ch];
-        if (st.attr != c.attr || st.alternate != g.alternate) {
-            spill();
-            if (st.attr != c.attr) setAttr(c.attr, st, out);
-            if (st.alternate != g.alternate) setAlternate(g.alternate, st, out);
-        }
-        // The run: this cell and the following ones that need nothing else.
-        const int attr = st.attr;
-        const bool alternate = st.alternate;
-        const Glyph* run = &g;
-        for (;;) {
-            if (len > sizeof(buf) - sizeof(run->bytes)) spill();
-            std::memcpy(buf + len, run->bytes, sizeof(run->bytes));
-            len += run->length;
-            if (++x > runEnd) break;
-            if (old != nullptr && sameCell(old[x], row[x])) {
-                // Unchanged cells before the next changed one: written
-                // again where moveTo would choose that, and the run goes on.
-                int to = x + 1;
-                while (to <= runEnd && sameCell(old[to], row[to]))
-                    ++to;
-                if (to > runEnd || mayErase(to)) break;
-                const int gap = rewriteLength(y, row, x, to, attr, alternate);
-                if (gap < 0) break;
-                if (len + static_cast<size_t>(gap) + sizeof(run->bytes) > sizeof(buf)) spill();
-                for (; x < to; ++x) {
-                    const Glyph& same = glyphs_[row[x].ch];
-                    std::memcpy(buf + len, same.bytes, sizeof(same.bytes));
-                    len += same.length;
-                }
-            }
-            const ui::Cell& next = row[x];
-            if (next.attr != attr) break;
-            run = &glyphs_[next.ch];
-            if (run->alternate != alternate || (next.ch == ' ' && mayErase(x))) break;
-        }
+        if (st.attr != c.attr) setAttr(c.attr, st, out);
+        if (st.alternate != g.alternate) setAlternate(g.alternate, st, out);
+        x = writeRun(y, row, old, x, runEnd, erase, st.attr, st.alternate, out);
         st.pendingWrap = false;
         st.x = x;
         st.y = y;
     }
-    spill();
     return true;
 }
 
-bool ScreenWriter::rewriteGap(int y, const ui::Cell* row, int x, State& st, char* buf,
-                              size_t& len) const {
+int ScreenWriter::writeRun(int y, const ui::Cell* row, const ui::Cell* old, int x, int runEnd,
+                           const RowErase& erase, int attr, bool alternate, Bytes& out) const {
+    return old != nullptr ? writeRunOf<true>(y, row, old, x, runEnd, erase, attr, alternate, out)
+                          : writeRunOf<false>(y, row, old, x, runEnd, erase, attr, alternate, out);
+}
+
+template <bool known>
+int ScreenWriter::writeRunOf(int y, const ui::Cell* row, const ui::Cell* old, int x, int runEnd,
+                             const RowErase& erase, int attr, bool alternate, Bytes& out) const {
+    // Room for the rest of the row, four bytes a cell at most.
+    char* at = out.room(4 * static_cast<size_t>(runEnd - x + 2));
+    const Glyph* glyphs = glyphs_;
+    const Glyph* run = &glyphs[row[x].ch];
+    for (;;) {
+        std::memcpy(at, run->bytes, sizeof(run->bytes));
+        at += run->length;
+        if (++x > runEnd) break;
+        if (known && sameCell(old[x], row[x])) {
+            // Unchanged cells before the next changed one: written again
+            // where moveTo would choose that, and the run goes on.
+            int to = x + 1;
+            while (to <= runEnd && sameCell(old[to], row[to]))
+                ++to;
+            if (to > runEnd || erase.mayErase(to) ||
+                rewriteLength(y, row, x, to, attr, alternate) < 0)
+                break;
+            for (; x < to; ++x) {
+                const Glyph& same = glyphs[row[x].ch];
+                std::memcpy(at, same.bytes, sizeof(same.bytes));
+                at += same.length;
+            }
+        }
+        const ui::Cell next = row[x];
+        if (next.attr != attr) break;
+        run = &glyphs[next.ch];
+        if (run->alternate != alternate || (next.ch == ' ' && erase.mayErase(x))) break;
+    }
+    out.grown(at);
+    return x;
+}
+
+bool ScreenWriter::rewriteGap(int y, const ui::Cell* row, int x, State& st, Bytes& out) const {
     if (st.pendingWrap || st.y != y || st.x < 0 || st.x >= x || st.attr < 0 || !allowRewrite_)
         return false;
     // The motion planMotion compares the rewriting with: the cheaper of the
@@ -385,12 +372,14 @@ bool ScreenWriter::rewriteGap(int y, const ui::Cell* row, int x, State& st, char
         cost += g.length;
         if (cost >= limit) return false;
     }
-    if (cost >= cupLength(x, y) || len + 4 * static_cast<size_t>(x - st.x) > 256) return false;
+    if (cost >= cupLength(x, y)) return false;
+    char* at = out.room(4 * static_cast<size_t>(x - st.x));
     for (int i = st.x; i < x; ++i) {
         const Glyph& g = glyphs_[row[i].ch];
-        std::memcpy(buf + len, g.bytes, sizeof(g.bytes));
-        len += g.length;
+        std::memcpy(at, g.bytes, sizeof(g.bytes));
+        at += g.length;
     }
+    out.grown(at);
     // Writing a cell of the same rendition takes on its attribute.
     st.attr = row[x - 1].attr;
     st.x = x;
