@@ -320,9 +320,9 @@ private:
     // `line`, which starts at p; through the row cache when nothing is
     // selected, else as paintRows().
     void paintLines(int16_t row, int16_t count, uint16_t p, int16_t line);
-    // Forgets the cached rows of `line`, and of all lines after it when
-    // `onward`.
-    void forgetRows(int16_t line, bool onward);
+    // Forgets the kept row of `line` alone, or of it and all lines after.
+    enum class Reach { Line, LineAndAfter };
+    void forgetRows(int16_t line, Reach reach);
     // The kept row of `line`, or nullptr.
     const CachedRow* cachedRow(int line) const;
     // The start of line `to`, found from p, the start of line `from`.

@@ -68,10 +68,11 @@ void TextEditor::flushUpdates() {
 void TextEditor::draw() {
     if (topLine != scrollPos.y) {
         // After a cursor move or an edit the remembered line is the
-        // cursor's, often many lines from the top; the top the last draw
-        // showed is usually nearer, and still a line start at that line
-        // when no edit since began at or before it.
-        // Lines whose rows are kept cost next to nothing to step over.
+        // cursor's, often many lines from the top. The top the last draw
+        // showed is still the start of its line when no edit since began at
+        // or before it, and is the better place to move from when it is
+        // nearer or when only kept rows, whose lengths are known, lie on
+        // the way.
         auto allKept = [this](int from, int to) {
             for (int line = std::min(from, to); line < std::max(from, to); ++line)
                 if (!cachedRow(line)) return false;
@@ -139,9 +140,9 @@ void TextEditor::paintLines(int16_t row, int16_t count, uint16_t p, int16_t line
     }
 }
 
-void TextEditor::forgetRows(int16_t line, bool onward) {
+void TextEditor::forgetRows(int16_t line, Reach reach) {
     if (rowCache.empty() || line < 0) return;
-    if (!onward) {
+    if (reach == Reach::Line) {
         CachedRow& c = rowCache[static_cast<size_t>(line) % rowCache.size()];
         if (c.line == line) c.line = -1;
         return;

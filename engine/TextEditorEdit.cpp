@@ -87,9 +87,10 @@ bool TextEditor::replaceSelection(uint8_t* const* source, uint16_t offset, uint1
     // The line edited changed, and with a line break added or removed all
     // after it too. A change right after a CR can join an LF to that CR or
     // part them, which moves where the line after the CR starts.
-    forgetRows(static_cast<int16_t>(cursorPos.y - li), ld != 0 || li != 0);
+    forgetRows(static_cast<int16_t>(cursorPos.y - li),
+               ld != 0 || li != 0 ? Reach::LineAndAfter : Reach::Line);
     if (editStart > 0 && byteAt(editStart - 1) == CR)
-        forgetRows(static_cast<int16_t>(cursorPos.y - li - 1), false);
+        forgetRows(static_cast<int16_t>(cursorPos.y - li - 1), Reach::Line);
 
     extent.y = static_cast<int16_t>(extent.y + li - ld);
     scrollPos.y =
