@@ -70,6 +70,12 @@ ScreenWriter::ScreenWriter(const TermCaps& caps, Charset charset) : caps_(caps),
     }
     sgr0ResetsAlternate_ =
         !caps_.rmacs.empty() && caps_.sgr0.find(caps_.rmacs) != std::string::npos;
+    canInsert_ = !caps_.ich1.empty() || ich_.available();
+    canDelete_ = !caps_.dch1.empty() || dch_.available();
+    for (int k = 1; k <= maxShiftCells; ++k) {
+        insertLengths_[k] = measureInsert(k);
+        deleteLengths_[k] = measureDelete(k);
+    }
     buildGlyphs();
     buildPens();
     setupScrolling();

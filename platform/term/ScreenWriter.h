@@ -240,6 +240,9 @@ private:
     // can take.
     size_t plainLowerBound(int y, const ui::Cell* row, const ui::Cell* old, int first,
                            int last) const;
+    // Whether that is more than `limit` bytes.
+    bool plainLongerThan(int y, const ui::Cell* row, const ui::Cell* old, int first, int last,
+                         size_t limit) const;
     // Moves the cursor from the left on row `y` to `x` by writing the
     // unchanged cells between again, where that is the motion moveTo would
     // choose; returns false otherwise.
@@ -312,10 +315,16 @@ private:
     void appendInsert(int n, Bytes& out) const;
     void appendDelete(int n, Bytes& out) const;
     // The bytes appendInsert and appendDelete would append.
-    size_t insertLength(int n) const;
-    size_t deleteLength(int n) const;
-    bool canInsert() const { return !caps_.ich1.empty() || ich_.available(); }
-    bool canDelete() const { return !caps_.dch1.empty() || dch_.available(); }
+    size_t insertLength(int n) const {
+        return n <= maxShiftCells ? insertLengths_[n] : measureInsert(n);
+    }
+    size_t deleteLength(int n) const {
+        return n <= maxShiftCells ? deleteLengths_[n] : measureDelete(n);
+    }
+    size_t measureInsert(int n) const;
+    size_t measureDelete(int n) const;
+    bool canInsert() const { return canInsert_; }
+    bool canDelete() const { return canDelete_; }
 
     bool cellKnown(int x, int y, const ui::Cell& c) const;
     // How many of the first (leadingSame) or last (trailingSame) of `n`
@@ -333,6 +342,11 @@ private:
     // measure or format strings.
     std::vector<StepCost> downCost_, upCost_, rightCost_, leftCost_, vpaCost_, hpaCost_;
     int crLength_ = 0; // 0: no carriage return
+    // Character insertion and deletion: available, and the lengths for the
+    // shifts the rows try.
+    static constexpr int maxShiftCells = 4;
+    bool canInsert_ = false, canDelete_ = false;
+    size_t insertLengths_[maxShiftCells + 1] = {}, deleteLengths_[maxShiftCells + 1] = {};
     // cup lengths where cup is not the ANSI form, measured when first
     // needed; -1: not yet.
     mutable std::vector<int> cupCost_;

@@ -16,6 +16,7 @@ namespace {
 
 // Shifts of more cells than this are written plainly.
 constexpr int maxShift = 4;
+static_assert(maxShift <= 4, "the lengths of insertion and deletion are kept for four cells");
 // Changed spans shorter than this are always written plainly.
 constexpr int minShiftSpan = 4;
 
@@ -87,7 +88,7 @@ void ScreenWriter::emitRow(int y, const ui::Cell* row, int first, int last, bool
     // Every changed cell but a blank (which may be erased) costs plain
     // writing at least a byte; where that alone is longer than the best
     // shifted trial, plain writing cannot win and is not built.
-    if (haveShift_ && plainLowerBound(y, row, old, first, last) > scratchBest_.size()) {
+    if (haveShift_ && plainLongerThan(y, row, old, first, last, scratchBest_.size())) {
         out += scratchBest_;
         st = best;
         return;
@@ -103,6 +104,15 @@ void ScreenWriter::emitRow(int y, const ui::Cell* row, int first, int last, bool
         out += scratchBest_;
         st = best;
     }
+}
+
+bool ScreenWriter::plainLongerThan(int y, const ui::Cell* row, const ui::Cell* old, int first,
+                                   int last, size_t limit) const {
+    // A long row's first cells often decide it already.
+    constexpr int block = 32;
+    if (last - first + 1 > block && plainLowerBound(y, row, old, first, first + block - 1) > limit)
+        return true;
+    return plainLowerBound(y, row, old, first, last) > limit;
 }
 
 size_t ScreenWriter::plainLowerBound(int y, const ui::Cell* row, const ui::Cell* old, int first,
@@ -553,13 +563,13 @@ bool ScreenWriter::emitRowShifted(int y, const ui::Cell* row, int first, int /*l
     return true;
 }
 
-size_t ScreenWriter::insertLength(int n) const {
+size_t ScreenWriter::measureInsert(int n) const {
     if (n == 1 && !caps_.ich1.empty()) return caps_.ich1.size();
     if (ich_.available()) return static_cast<size_t>(paramLength(ich_, n));
     return caps_.ich1.size() * static_cast<size_t>(n);
 }
 
-size_t ScreenWriter::deleteLength(int n) const {
+size_t ScreenWriter::measureDelete(int n) const {
     if (n == 1 && !caps_.dch1.empty()) return caps_.dch1.size();
     if (dch_.available()) return static_cast<size_t>(paramLength(dch_, n));
     return caps_.dch1.size() * static_cast<size_t>(n);
