@@ -202,6 +202,11 @@ void ScreenWriter::buildMotionCosts() {
     absolute(hpaCost_, hpa_, width_);
     cupCost_.assign(cup_.ansi ? 0 : static_cast<size_t>(width_) * height_, -1);
     crLength_ = static_cast<int>(caps_.cr.size());
+    // The ANSI cup is three bytes at least; other forms are not measured.
+    shortestMotion_ = cup_.ansi ? 3 : 0;
+    for (const auto* table : {&rightCost_, &hpaCost_})
+        for (const StepCost& c : *table)
+            shortestMotion_ = std::min(shortestMotion_, c.cost);
 }
 
 void ScreenWriter::invalidate() {

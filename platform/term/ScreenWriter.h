@@ -342,6 +342,8 @@ private:
     // measure or format strings.
     std::vector<StepCost> downCost_, upCost_, rightCost_, leftCost_, vpaCost_, hpaCost_;
     int crLength_ = 0; // 0: no carriage return
+    // No motion along a row is shorter than this (0: not known).
+    int shortestMotion_ = 0;
     // Character insertion and deletion: available, and the lengths for the
     // shifts the rows try.
     static constexpr int maxShiftCells = 4;

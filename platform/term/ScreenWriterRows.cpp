@@ -401,16 +401,17 @@ int ScreenWriter::rewriteLength(int y, const ui::Cell* row, int from, int to, in
     // The motion planMotion compares the rewriting with: the cheaper of the
     // relative and the absolute one along the row, and cup.
     if (!allowRewrite_) return -1;
-    const int limit = std::min(rightCost_[to - from].cost, hpaCost_[to].cost);
     int cost = 0;
     for (int i = from; i < to; ++i) {
         const ui::Cell& c = row[i];
         const Glyph& g = glyphs_[c.ch];
         if (c.attr != attr || g.alternate != alternate) return -1;
         cost += g.length;
-        if (cost >= limit) return -1;
     }
-    return cost < cupLength(to, y) ? cost : -1;
+    // Shorter than any motion: no need to measure them.
+    if (cost < shortestMotion_) return cost;
+    const int limit = std::min(rightCost_[to - from].cost, hpaCost_[to].cost);
+    return cost < limit && cost < cupLength(to, y) ? cost : -1;
 }
 
 int ScreenWriter::eraseRun(int x, int y, const ui::Cell* row, int last, State& st, Bytes& out) {

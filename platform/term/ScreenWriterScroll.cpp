@@ -48,25 +48,16 @@ uint64_t rowHash(const ui::Cell* row, int w) {
 }
 
 int differingCells(const ui::Cell* a, const ui::Cell* b, int w) {
+    // Compared as 16-bit words, which vectorises.
     static_assert(sizeof(ui::Cell) == 2);
-    int n = 0;
-    int x = 0;
-    // Four cells at a time: the top bit of each 16-bit lane of the
-    // difference tells whether that cell differs.
-    constexpr uint64_t low = 0x7FFF7FFF7FFF7FFFull, top = 0x8000800080008000ull;
-    for (; x + 4 <= w; x += 4) {
-        uint64_t u, v;
-        std::memcpy(&u, a + x, 8);
-        std::memcpy(&v, b + x, 8);
-        const uint64_t d = u ^ v;
-        // The lanes' top bits moved to their bottoms and summed in the top
-        // lane (no population count instruction is assumed).
-        const uint64_t flags = ((((d & low) + low) | d) & top) >> 15;
-        n += static_cast<int>((flags * 0x0001000100010001ull) >> 48);
+    unsigned n = 0;
+    for (int x = 0; x < w; ++x) {
+        uint16_t u, v;
+        std::memcpy(&u, a + x, 2);
+        std::memcpy(&v, b + x, 2);
+        n += static_cast<unsigned>(u != v);
     }
-    for (; x < w; ++x)
-        n += a[x] == b[x] ? 0 : 1;
-    return n;
+    return static_cast<int>(n);
 }
 
 } // namespace
