@@ -292,7 +292,9 @@ bool ScreenWriter::emitRowPlain(int y, const ui::Cell* row, int first, int last,
         if (out.size() > limit) return false;
         const ui::Cell& c = row[x];
         if (old != nullptr && sameCell(old[x], c)) {
-            ++x;
+            // Longer stretches of unchanged cells are skipped four at a time.
+            if (++x <= last && sameCell(old[x], row[x]))
+                x += leadingSame(old + x, row + x, last + 1 - x);
             continue;
         }
         if (erase.mayErase(x)) {
@@ -344,8 +346,8 @@ int ScreenWriter::writeRunOf(int y, const ui::Cell* row, const ui::Cell* old, in
             // Unchanged cells before the next changed one: written again
             // where moveTo would choose that, and the run goes on.
             int to = x + 1;
-            while (to <= runEnd && sameCell(old[to], row[to]))
-                ++to;
+            if (to <= runEnd && sameCell(old[to], row[to]))
+                to += leadingSame(old + to, row + to, runEnd + 1 - to);
             if (to > runEnd || erase.mayErase(to) ||
                 rewriteLength(y, row, x, to, attr, alternate) < 0)
                 break;
