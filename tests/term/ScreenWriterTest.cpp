@@ -382,6 +382,105 @@ TEST_F(ScreenWriterTest, ScrolledWindowMovesItsRows) {
     }
 }
 
+// Moves the text of the editor screen's window up by `by` lines (negative:
+// down): the rows move with what they show, typed characters included, and
+// the uncovered rows show the lines that come into view.
+void moveText(ui::ScreenBuffer& f, int by, int& firstLine) {
+    const ui::ScreenBuffer old = f;
+    firstLine += by;
+    for (int y = 2; y < 23; ++y) {
+        const int src = y + by;
+        for (int x = 1; x < 79; ++x)
+            f.at(x, y) = src >= 2 && src < 23 ? old.at(x, src) : ui::Cell{' ', 0x1E};
+        if (src < 2 || src >= 23) putText(f, 1, y, textLine(firstLine + y - 2), 0x1E);
+    }
+}
+
+// Scroll detection remembers the hashes of the rows the terminal shows; they
+// must follow every way the rows change: a frame written without detection
+// (a typed key), a full repaint after invalidate(), a frame narrower than the
+// screen, and scrolls one after another. After each, a scroll must still
+// move all of the band - a row whose hash went wrong would be written - and
+// the picture must be right.
+TEST_F(ScreenWriterTest, ScrollIsFoundAfterEveryKindOfChange) {
+    ScreenWriter w(xterm, Charset::Utf8);
+    w.setScreenSize(80, 25);
+    ui::ScreenBuffer f = editorFrame();
+    int first = 100;
+    showLines(f, first);
+    std::string out;
+    w.flush(f, out);
+    VtModel vt(80, 25, true, true);
+    vt.feed(out);
+    auto show = [&](const ui::ScreenBuffer& frame) {
+        out.clear();
+        w.flush(frame, out);
+        vt.feed(out);
+        EXPECT_EQ(difference(vt, frame, xterm, Charset::Utf8), "");
+    };
+    auto scroll = [&](int by) {
+        SCOPED_TRACE("scroll by " + std::to_string(by));
+        moveText(f, by, first);
+        const int scrolls = vt.scrolls();
+        show(f);
+        EXPECT_GT(vt.scrolls(), scrolls);
+        // About 1,000 bytes where rows are written again.
+        EXPECT_LE(out.size(), 100u + 90u * std::abs(by)) << out.size();
+    };
+    scroll(1);
+    scroll(1);
+    {
+        SCOPED_TRACE("after a typed key");
+        f.cursor = {20, 6};
+        typeAt(f, 'x');
+        show(f);
+        scroll(1);
+    }
+    {
+        SCOPED_TRACE("after a repaint");
+        w.invalidate();
+        show(f);
+        scroll(-1);
+        scroll(2);
+    }
+    {
+        // Only the typed rows show text: unless their hashes followed the
+        // keys, no shift brings two changed rows back.
+        SCOPED_TRACE("after keys on the only text rows");
+        for (int y = 2; y < 23; ++y) {
+            for (int x = 1; x < 79; ++x)
+                f.at(x, y) = {' ', 0x1E};
+            if (y >= 6 && y < 9)
+                putText(f, 1, y, (textLine(y) + textLine(y + 9)).substr(0, 70), 0x1E);
+        }
+        show(f);
+        for (int y = 6; y < 9; ++y) {
+            f.cursor = {10, y};
+            typeAt(f, static_cast<uint8_t>('a' + y));
+            show(f);
+        }
+        const int scrolls = vt.scrolls();
+        moveText(f, 1, first);
+        show(f);
+        EXPECT_GT(vt.scrolls(), scrolls);
+        showLines(f, first);
+        show(f);
+    }
+    {
+        SCOPED_TRACE("after a narrower frame");
+        ui::ScreenBuffer narrow(60, 25);
+        for (int y = 0; y < 25; ++y)
+            for (int x = 0; x < 60; ++x)
+                narrow.at(x, y) = f.at(x, y);
+        putText(narrow, 1, 7, "a narrower frame wrote this row", 0x1E);
+        show(narrow);
+        for (int x = 0; x < 60; ++x)
+            f.at(x, 7) = narrow.at(x, 7);
+        show(f);
+        scroll(1);
+    }
+}
+
 // Without a scrolling region, line deletion and insertion move the band;
 // without those either, the rows are written as before.
 TEST_F(ScreenWriterTest, ScrollingFallsBackToLinesAndThenToWriting) {
