@@ -219,8 +219,9 @@ private:
                      State& bestState);
     void tryInsertion(int y, const ui::Cell* row, int first, int last, int k, int lo, int hi,
                       const State& st, State& bestState);
-    // The bytes of an insertion trial after its motion to `pos` from `st`,
-    // where that is simple enough to know without writing it; -1 otherwise.
+    // The bytes of an insertion trial after its motion to the deletion at
+    // `pos` from `st`, where that is simple enough to know without writing
+    // it; -1 otherwise (and where the trial needs no deletion).
     int closingCost(int y, const ui::Cell* row, int first, int k, int pos, const State& st) const;
     // Writes that closing.
     void emitClosing(int y, const ui::Cell* row, int first, int k, int pos, State& st, Bytes& out);

@@ -136,8 +136,9 @@ void ScreenWriter::tryInsertion(int y, const ui::Cell* row, int first, int last,
                                 int hi, const State& st, State& bestState) {
     // Where both trials' lengths are known beforehand - the motion to the
     // deletion, and a closing simple enough to measure - only the shorter
-    // is built (the first wins a tie), and only if it beats the best.
-    if (hi != lo) {
+    // is built (the first wins a tie), and only if it beats the best. (A
+    // trial that needs no deletion moves to `first` straight away.)
+    if (hi != lo && hi < width_ - k) {
         int known[2];
         Motion motion[2];
         for (int trial = 0; trial < 2; ++trial) {
@@ -177,16 +178,13 @@ void ScreenWriter::tryInsertion(int y, const ui::Cell* row, int first, int last,
 
 int ScreenWriter::closingCost(int y, const ui::Cell* row, int first, int k, int pos,
                               const State& st) const {
-    // After the motion to `pos`: the deletion there (the row's last k
-    // columns need none), the motion back along the row (rewriting is off
-    // once characters moved), the insertion, and glyphs that need neither
-    // another attribute nor the other character set nor the last column.
-    if (first + k > width_ - 1 || !canInsert() || st.attr < 0) return -1;
-    int cost = static_cast<int>(insertLength(k));
-    if (pos < width_ - k) {
-        if (!canDelete()) return -1;
-        cost += static_cast<int>(deleteLength(k));
-    }
+    // After the motion to `pos`: the deletion there, the motion back along
+    // the row (rewriting is off once characters moved), the insertion, and
+    // glyphs that need neither another attribute nor the other character
+    // set nor the last column.
+    if (pos >= width_ - k || first + k > width_ - 1 || !canInsert() || !canDelete() || st.attr < 0)
+        return -1;
+    int cost = static_cast<int>(insertLength(k) + deleteLength(k));
     for (int i = first; i < first + k; ++i) {
         const ui::Cell& c = row[i];
         const Glyph& g = glyphs_[c.ch];
@@ -239,7 +237,7 @@ void ScreenWriter::emitClosing(int y, const ui::Cell* row, int first, int k, int
                                Bytes& out) {
     // What emitRowShifted writes after the motion to `pos` where
     // closingCost measured it.
-    if (pos < width_ - k) appendDelete(k, out);
+    appendDelete(k, out);
     if (pos != first) {
         const Motion m = backMotion(y, pos, first);
         if (m.absolute) {

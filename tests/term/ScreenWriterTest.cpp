@@ -138,11 +138,12 @@ ui::ScreenBuffer editorFrame() {
     return f;
 }
 
-// Types `ch` at the cursor: the rest of the text area's row moves right by
-// one, the column number goes up by one, the cursor moves right.
-void typeAt(ui::ScreenBuffer& f, uint8_t ch) {
+// Types `ch` at the cursor: the rest of the text area's row (up to
+// `lastColumn`) moves right by one, the column number goes up by one, the
+// cursor moves right.
+void typeAt(ui::ScreenBuffer& f, uint8_t ch, int lastColumn = 78) {
     int y = f.cursor.y;
-    for (int x = 78; x > f.cursor.x; --x)
+    for (int x = lastColumn; x > f.cursor.x; --x)
         f.at(x, y) = f.at(x - 1, y);
     f.at(f.cursor.x, y) = {ch, 0x1E};
     f.cursor.x += 1;
@@ -287,25 +288,41 @@ TEST_F(ScreenWriterTest, FullRepaintStaysNearTheCellsAndAttributeChanges) {
 }
 
 TEST_F(ScreenWriterTest, TypingInsideALineInsertsACharacter) {
-    ScreenWriter w(xterm, Charset::Utf8);
-    w.setScreenSize(80, 25);
-    ui::ScreenBuffer f = editorFrame();
-    std::string out;
-    w.flush(f, out);
-    VtModel vt(80, 25, true, true);
-    vt.feed(out);
-    for (int i = 0; i < 5; ++i) {
-        typeAt(f, static_cast<uint8_t>('a' + i));
-        out.clear();
+    struct Case {
+        const char* name;
+        int lastColumn;  // the last cell that moves
+        size_t maxBytes; // after the first key
+        bool deletes;    // a character is deleted where the moved cells end
+    };
+    const Case cases[] = {
+        // The frame's right column stays: the moved cells end before it.
+        {"inside_the_window", 78, 40, true},
+        // The rest of the screen row moves: its last cell is pushed out.
+        {"to_the_row_end", 79, 25, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenWriter w(xterm, Charset::Utf8);
+        w.setScreenSize(80, 25);
+        ui::ScreenBuffer f = editorFrame();
+        std::string out;
         w.flush(f, out);
+        VtModel vt(80, 25, true, true);
         vt.feed(out);
-        SCOPED_TRACE("key " + std::to_string(i));
-        EXPECT_NE(out.find("\033[@"), std::string::npos) << out;
-        // The first key also pays for leaving the status line's colours.
-        if (i > 0) {
-            EXPECT_LE(out.size(), 40u);
+        for (int i = 0; i < 5; ++i) {
+            typeAt(f, static_cast<uint8_t>('a' + i), c.lastColumn);
+            out.clear();
+            w.flush(f, out);
+            vt.feed(out);
+            SCOPED_TRACE("key " + std::to_string(i));
+            EXPECT_NE(out.find("\033[@"), std::string::npos) << out;
+            EXPECT_EQ(out.find("\033[P") != std::string::npos, c.deletes) << out;
+            // The first key also pays for leaving the status line's colours.
+            if (i > 0) {
+                EXPECT_LE(out.size(), c.maxBytes) << out;
+            }
+            EXPECT_EQ(difference(vt, f, xterm, Charset::Utf8), "");
         }
-        EXPECT_EQ(difference(vt, f, xterm, Charset::Utf8), "");
     }
 }
 
