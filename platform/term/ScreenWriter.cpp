@@ -277,10 +277,6 @@ int ScreenWriter::trailingSame(const ui::Cell* a, const ui::Cell* b, int n) {
     return n - i;
 }
 
-bool ScreenWriter::cellKnown(int x, int y, const ui::Cell& c) const {
-    return !stale_[y] && shown_[static_cast<size_t>(y) * width_ + x] == c;
-}
-
 void ScreenWriter::Bytes::reserve(size_t n) {
     if (n <= capacity_) return;
     const size_t capacity = std::max({n, capacity_ * 2, size_t{256}});

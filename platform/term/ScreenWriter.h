@@ -210,15 +210,17 @@ private:
     void emitCursorMotion(const ui::ScreenBuffer& frame, State& st, Bytes& out);
     void emitRow(int y, const ui::Cell* row, int first, int last, bool fullWidth, State& st,
                  Bytes& out);
-    // The shifted trials of a row: cells inserted at `first` (shift > 0)
-    // and deleted at `pos`, or k cells deleted at `first` and inserted at
-    // `lo` or `hi`. The shortest so far is in scratchBest_ (haveShift_).
-    void tryShift(int y, const ui::Cell* row, int first, int last, int shift, int pos,
-                  const State& st, State& bestState);
+    // The shifted trials of a row, kept where shorter than the best so far
+    // (scratchBest_, haveShift_, bestState): k cells deleted at `first` and
+    // opened at `lo` or `hi` (tryDeletion), or k cells deleted at `lo` or
+    // `hi` and inserted at `first` (tryInsertion; tryShift builds one such
+    // trial with emitRowShifted).
     void tryDeletion(int y, const ui::Cell* row, int first, int k, int lo, int hi, const State& st,
                      State& bestState);
     void tryInsertion(int y, const ui::Cell* row, int first, int last, int k, int lo, int hi,
                       const State& st, State& bestState);
+    void tryShift(int y, const ui::Cell* row, int first, int last, int shift, int pos,
+                  const State& st, State& bestState);
     // The bytes of an insertion trial after its motion to the deletion at
     // `pos` from `st`, where that is simple enough to know without writing
     // it; -1 otherwise (and where the trial needs no deletion).
@@ -327,7 +329,6 @@ private:
     bool canInsert() const { return canInsert_; }
     bool canDelete() const { return canDelete_; }
 
-    bool cellKnown(int x, int y, const ui::Cell& c) const;
     // How many of the first (leadingSame) or last (trailingSame) of `n`
     // cells of `a` and `b` are equal; compared four at a time.
     static int leadingSame(const ui::Cell* a, const ui::Cell* b, int n);
