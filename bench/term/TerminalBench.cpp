@@ -1,7 +1,8 @@
 // Benchmarks of the terminal layer under TERM=xterm-256color in a UTF-8
 // locale: comparing an unchanged 200 x 60 frame, the bytes one typed key
 // costs on an editor screen, the bytes and time of a window that scrolls by
-// one line, a full 80 x 25 repaint, and decoding input.
+// one line and of one whose text moves sideways by a column, a full 80 x 25
+// repaint, and decoding input.
 //
 // The typed key: an 80 x 25 editor screen (menu bar, a framed window with
 // text, a scroll bar on the right frame column, a position indicator
@@ -16,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -154,7 +156,10 @@ void showLines(ui::ScreenBuffer& f, int first) {
         if (y > 2 && y < h - 3) f.at(w - 1, y) = {0xB1, 0x31};
     }
     f.at(w - 1, 3 + first / 20 % (h - 6)) = {0xFE, 0x31};
-    putText(f, 3, h - 2, " " + std::to_string(first + 10) + ":1 ÍÍ", 0x1F);
+    std::string position = " ";
+    position += std::to_string(first + 10);
+    position += ":1 ÍÍ";
+    putText(f, 3, h - 2, position, 0x1F);
 }
 
 // The window scrolls by one line per flush (Down at the window's bottom);
@@ -182,6 +187,57 @@ void BM_ScrolledLine(benchmark::State& state) {
     state.counters["bytes_per_line"] = frames ? static_cast<double>(bytes) / frames : 0;
 }
 BENCHMARK(BM_ScrolledLine)->Arg(80)->Arg(200);
+
+// The window's text moves left by one column per flush, as when typing past
+// the window's right edge: every text row is shifted by deleting a character
+// at its start and opening one before the scroll bar. Some lines are blank,
+// some end before the window's edge.
+void BM_TextMovedSideways(benchmark::State& state) {
+    static const char* lines[] = {
+        "  The GNU General Public License is a free, copyleft license for software and other "
+        "kinds of works, and so on to the end of a long line.",
+        "  The licenses for most software and other practical works are designed to take away "
+        "your freedom to share and change the works.",
+        "",
+        "Preamble",
+    };
+    auto frameAt = [](int column) {
+        ui::ScreenBuffer f = editorScreen(80, 25);
+        for (int y = 2; y < 22; ++y) {
+            for (int x = 1; x < 79; ++x)
+                f.at(x, y) = {' ', 0x1E};
+            const std::string line = lines[y % 4];
+            if (static_cast<int>(line.size()) > column)
+                putText(f, 1, y, line.substr(static_cast<size_t>(column), 78), 0x1E);
+        }
+        f.cursor = {78, 12};
+        return f;
+    };
+    term::ScreenWriter w(xtermCaps(), term::Charset::Utf8);
+    w.setScreenSize(80, 25);
+    std::vector<ui::ScreenBuffer> frames;
+    for (int column = 0; column < 32; ++column)
+        frames.push_back(frameAt(column));
+    std::string out;
+    w.flush(frames[0], out);
+    size_t bytes = 0, flushed = 0, next = 1;
+    for (auto _ : state) {
+        if (next == frames.size()) {
+            state.PauseTiming();
+            w.invalidate();
+            out.clear();
+            w.flush(frames[0], out);
+            next = 1;
+            state.ResumeTiming();
+        }
+        out.clear();
+        w.flush(frames[next++], out);
+        bytes += out.size();
+        ++flushed;
+    }
+    state.counters["bytes_per_frame"] = flushed ? static_cast<double>(bytes) / flushed : 0;
+}
+BENCHMARK(BM_TextMovedSideways);
 
 void BM_FullRepaint80x25(benchmark::State& state) {
     term::ScreenWriter w(xtermCaps(), term::Charset::Utf8);
