@@ -145,6 +145,7 @@ void ScreenWriter::setScreenSize(int width, int height) {
     height_ = std::max(0, height);
     shown_.assign(static_cast<size_t>(width_) * height_, ui::Cell{});
     stale_.assign(static_cast<size_t>(height_), 1);
+    sentVersion_.assign(static_cast<size_t>(height_), 0);
     shownHash_.assign(static_cast<size_t>(height_), 0);
     hashKnown_.assign(static_cast<size_t>(height_), 0);
     buildMotionCosts();
@@ -300,7 +301,7 @@ void ScreenWriter::flush(const ui::ScreenBuffer& frame, std::string& frameOut) {
     }
 
     std::vector<int>& rows = rows_;
-    changedRows(frame, rows);
+    changedRows(frame, rows, true);
     framesHashed_ = false;
     if (!paintWithScroll(frame, rows, wantCursor, out)) paint(frame, rows, wantCursor, state_, out);
 
@@ -311,6 +312,9 @@ void ScreenWriter::flush(const ui::ScreenBuffer& frame, std::string& frameOut) {
         hashKnown_[y] = framesHashed_ && w == width_;
         if (hashKnown_[y]) shownHash_[y] = newHash_[y];
     }
+    // Every row the frame covers is on the terminal now.
+    for (int y = 0; y < h; ++y)
+        sentVersion_[y] = stale_[y] ? 0 : frame.rowVersion(y);
 
     if (wantCursor) {
         int shape = static_cast<int>(frame.cursorShape);
@@ -330,14 +334,17 @@ void ScreenWriter::flush(const ui::ScreenBuffer& frame, std::string& frameOut) {
     frameOut.append(out.data(), out.size());
 }
 
-void ScreenWriter::changedRows(const ui::ScreenBuffer& frame, std::vector<int>& rows) const {
+void ScreenWriter::changedRows(const ui::ScreenBuffer& frame, std::vector<int>& rows,
+                               bool trustVersions) const {
     const int w = std::min(width_, frame.width());
     const int h = std::min(height_, frame.height());
     rows.clear();
-    for (int y = 0; y < h; ++y)
+    for (int y = 0; y < h; ++y) {
+        if (trustVersions && !stale_[y] && sentVersion_[y] == frame.rowVersion(y)) continue;
         if (stale_[y] || std::memcmp(&shown_[static_cast<size_t>(y) * width_], frame.row(y),
                                      sizeof(ui::Cell) * w) != 0)
             rows.push_back(y);
+    }
 }
 
 bool ScreenWriter::paint(const ui::ScreenBuffer& frame, std::vector<int>& rows, bool wantCursor,

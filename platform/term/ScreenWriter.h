@@ -181,7 +181,11 @@ private:
                                  bool oneBased);
 
     // The rows of `frame` that differ from what the terminal shows.
-    void changedRows(const ui::ScreenBuffer& frame, std::vector<int>& rows) const;
+    // The rows of the frame that differ from what the terminal shows. With
+    // `trustVersions`, a row whose version is the one last sent is taken as
+    // unchanged without comparing it (only while `shown_` has not moved).
+    void changedRows(const ui::ScreenBuffer& frame, std::vector<int>& rows,
+                     bool trustVersions) const;
     // Writes `rows` of `frame` and the cursor motion, in the cheaper order.
     // Gives up and returns false once that is more than `limit` bytes.
     bool paint(const ui::ScreenBuffer& frame, std::vector<int>& rows, bool wantCursor, State& st,
@@ -376,6 +380,8 @@ private:
     int height_ = 0;
     std::vector<ui::Cell> shown_; // what the terminal shows, width_ x height_
     std::vector<uint8_t> stale_;  // per row: contents unknown
+    // Per row: the frame row version that `shown_` holds, 0 if unknown.
+    std::vector<uint64_t> sentVersion_;
     State state_;
     int cursorVisible_ = -1; // -1: unknown
     int cursorShape_ = -1;   // -1: unknown

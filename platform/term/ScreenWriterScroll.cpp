@@ -101,7 +101,7 @@ bool ScreenWriter::paintWithScroll(const ui::ScreenBuffer& frame, std::vector<in
     scratchScroll_.clear();
     State scrolled = state_;
     emitScroll(frame, sc, scrolled, scratchScroll_);
-    changedRows(frame, rowsAfterScroll_);
+    changedRows(frame, rowsAfterScroll_, false);
     paint(frame, rowsAfterScroll_, wantCursor, scrolled, scratchScroll_);
 
     // Where the scroll is clearly cheaper - the cells that differ now, which

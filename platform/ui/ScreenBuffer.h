@@ -6,6 +6,8 @@
 #include "Cell.h"
 #include "Geometry.h"
 
+#include <atomic>
+#include <cstdint>
 #include <vector>
 
 namespace ui {
@@ -22,15 +24,31 @@ public:
         width_ = std::max(0, width);
         height_ = std::max(0, height);
         cells_.assign(static_cast<size_t>(width_) * height_, Cell{});
+        versions_.resize(static_cast<size_t>(height_));
+        for (auto& v : versions_) v = nextVersion();
     }
 
     int width() const { return width_; }
     int height() const { return height_; }
-    Cell* row(int y) { return cells_.data() + static_cast<size_t>(y) * width_; }
+    // Writing access to a row gives it a new version (see rowVersion).
+    Cell* row(int y) {
+        versions_[static_cast<size_t>(y)] = nextVersion();
+        return cells_.data() + static_cast<size_t>(y) * width_;
+    }
     const Cell* row(int y) const { return cells_.data() + static_cast<size_t>(y) * width_; }
-    Cell& at(int x, int y) { return cells_[static_cast<size_t>(y) * width_ + x]; }
+    Cell& at(int x, int y) {
+        versions_[static_cast<size_t>(y)] = nextVersion();
+        return cells_[static_cast<size_t>(y) * width_ + x];
+    }
     const Cell& at(int x, int y) const { return cells_[static_cast<size_t>(y) * width_ + x]; }
     const std::vector<Cell>& cells() const { return cells_; }
+
+    // A number that changes whenever row y may have been written. Numbers
+    // come from one counter shared by all buffers, so two rows, of this
+    // buffer or of a copy, with the same number hold the same cells: whoever
+    // compares frames can skip the rows whose number it has seen. The write
+    // must follow the writing access at once.
+    uint64_t rowVersion(int y) const { return versions_[static_cast<size_t>(y)]; }
 
     // The text cursor, in screen coordinates.
     Point cursor;
@@ -38,9 +56,15 @@ public:
     CursorShape cursorShape = CursorShape::Underline;
 
 private:
+    static uint64_t nextVersion() {
+        static std::atomic<uint64_t> counter{0};
+        return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+    }
+
     int width_ = 0;
     int height_ = 0;
     std::vector<Cell> cells_;
+    std::vector<uint64_t> versions_;
 };
 
 } // namespace ui

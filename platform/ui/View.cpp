@@ -254,7 +254,12 @@ void View::writeRow(int x, int y, int w, const Cell* cells) {
         Program::application->writeToFrame(fy, fx, x2 + frameOrigin_.x, cells);
         return;
     }
-    std::memcpy(frame.row(fy) + fx, cells, static_cast<size_t>(x2 - x1) * sizeof(Cell));
+    // Cells that are there already are left alone, which keeps the row's
+    // version: the terminal layer then need not compare it.
+    const size_t bytes = static_cast<size_t>(x2 - x1) * sizeof(Cell);
+    const ScreenBuffer& shown = frame;
+    if (std::memcmp(shown.row(fy) + fx, cells, bytes) != 0)
+        std::memcpy(frame.row(fy) + fx, cells, bytes);
 }
 
 void View::writeLine(int x, int y, int w, int h, const DrawBuffer& b) {

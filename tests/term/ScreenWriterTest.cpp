@@ -570,9 +570,12 @@ int randomEdits(const TermCaps& caps, Charset charset, int width, int height, un
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             f.at(x, y) = randomCell();
+    // Another frame the writer is handed now and then: the writer skips
+    // rows by their versions, which must hold across buffers and copies.
+    ui::ScreenBuffer other = f;
     std::string out;
     for (int step = 0; step < 300; ++step) {
-        switch (pick(8)) {
+        switch (pick(9)) {
         case 0: // a few scattered cells
             for (int i = pick(5); i >= 0; --i)
                 f.at(pick(width), pick(height)) = randomCell();
@@ -628,6 +631,12 @@ int randomEdits(const TermCaps& caps, Charset charset, int width, int height, un
                 f.at(pick(width), top + pick(rows)) = randomCell();
             break;
         }
+        case 7: // another buffer, or a copy of this one that changes next
+            if (pick(2))
+                std::swap(f, other);
+            else
+                other = f;
+            break;
         default: // the corners, where wrapping matters
             f.at(width - 1, pick(height)) = randomCell();
             f.at(width - 1, height - 1) = randomCell();
