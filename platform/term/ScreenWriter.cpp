@@ -350,13 +350,31 @@ void ScreenWriter::changedRows(const ui::ScreenBuffer& frame, std::vector<int>& 
 bool ScreenWriter::paint(const ui::ScreenBuffer& frame, std::vector<int>& rows, bool wantCursor,
                          State& st, Bytes& out, size_t limit) {
     if (rows.size() >= 2 && rows.size() <= 8) {
-        // Try both orders: which one needs fewer attribute changes and
-        // motions depends on where the cursor and the attribute are now.
+        // Top-down or bottom-up: which needs fewer attribute changes and
+        // motions depends on where the cursor and the attribute are now and
+        // where the cursor goes. The order that ends nearer the cursor's row
+        // is written first; where it changes neither attribute nor character
+        // set and leaves the cursor right where the frame wants it, the
+        // other order could save on motions only and is not tried.
+        // Otherwise the other order is tried as well and the shorter wins.
         // An order that gives up beyond the limit counts as the longer.
+        if (wantCursor && std::abs(frame.cursor.y - rows.front()) <
+                              std::abs(frame.cursor.y - rows.back()))
+            std::reverse(rows.begin(), rows.end());
         scratchA_.clear();
         State a = st;
         bool aDone = emitRows(frame, rows, a, scratchA_, limit);
-        if (aDone && wantCursor) emitCursorMotion(frame, a, scratchA_);
+        bool nothingToSave = false;
+        if (aDone && wantCursor) {
+            const size_t before = scratchA_.size();
+            emitCursorMotion(frame, a, scratchA_);
+            nothingToSave = scratchA_.size() == before && a.styleChanges == st.styleChanges;
+        }
+        if (nothingToSave) {
+            out += scratchA_;
+            st = a;
+            return true;
+        }
         std::reverse(rows.begin(), rows.end());
         scratchB_.clear();
         State b = st;
@@ -407,6 +425,7 @@ void ScreenWriter::setAttr(uint8_t attr, State& st, Bytes& out) {
         st.attr = attr;
         return;
     }
+    ++st.styleChanges;
     const Pen to = pens_[attr];
     if (ansiSgr_) {
         char buf[32];
@@ -448,6 +467,7 @@ void ScreenWriter::setAttr(uint8_t attr, State& st, Bytes& out) {
 
 void ScreenWriter::setAlternate(bool on, State& st, Bytes& out) {
     if (st.alternate == on) return;
+    ++st.styleChanges;
     out += on ? caps_.smacs : caps_.rmacs;
     st.alternate = on;
 }

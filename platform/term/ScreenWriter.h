@@ -131,6 +131,7 @@ private:
         bool pendingWrap = false; // wrote the last column; the next glyph wraps
         int attr = -1;            // PC attribute in effect; -1: unknown
         bool alternate = false;   // alternate character set on
+        unsigned styleChanges = 0; // attribute and character set changes sent
     };
 
     // A parameterised capability and, where it has the plain ANSI form, the
