@@ -212,6 +212,7 @@ void ScreenWriter::buildMotionCosts() {
 
 void ScreenWriter::invalidate() {
     std::fill(stale_.begin(), stale_.end(), 1);
+    std::fill(sentVersion_.begin(), sentVersion_.end(), 0);
     state_ = State{};
     cursorVisible_ = -1;
     cursorShape_ = -1;
@@ -339,8 +340,11 @@ void ScreenWriter::changedRows(const ui::ScreenBuffer& frame, std::vector<int>& 
     const int w = std::min(width_, frame.width());
     const int h = std::min(height_, frame.height());
     rows.clear();
+    // A stale row's version is 0, which no frame row has.
+    const uint64_t* versions = frame.rowVersions();
+    const uint64_t* sent = sentVersion_.data();
     for (int y = 0; y < h; ++y) {
-        if (trustVersions && !stale_[y] && sentVersion_[y] == frame.rowVersion(y)) continue;
+        if (trustVersions && sent[y] == versions[y]) continue;
         if (stale_[y] || std::memcmp(&shown_[static_cast<size_t>(y) * width_], frame.row(y),
                                      sizeof(ui::Cell) * w) != 0)
             rows.push_back(y);

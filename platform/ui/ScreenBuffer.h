@@ -49,6 +49,7 @@ public:
     // compares frames can skip the rows whose number it has seen. The write
     // must follow the writing access at once.
     uint64_t rowVersion(int y) const { return versions_[static_cast<size_t>(y)]; }
+    const uint64_t* rowVersions() const { return versions_.data(); }
 
     // The text cursor, in screen coordinates.
     Point cursor;
