@@ -115,6 +115,8 @@ void ScreenWriter::buildGlyphs() {
         }
         g.length = 1;
     }
+    alternateGlyphs_ = std::any_of(std::begin(glyphs_), std::end(glyphs_),
+                                   [](const Glyph& g) { return g.alternate; });
 }
 
 void ScreenWriter::buildPens() {

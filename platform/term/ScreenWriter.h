@@ -278,8 +278,9 @@ private:
     // returns the cell after it.
     int writeRun(int y, const ui::Cell* row, const ui::Cell* old, int x, int runEnd,
                  const RowErase& erase, int attr, bool alternate, Bytes& out) const;
-    // writeRun for a row whose shown cells are `known` (`old`) or not.
-    template <bool known>
+    // writeRun for a row whose shown cells are `known` (`old`) or not, on a
+    // terminal where glyphs may need the alternate character set or not.
+    template <bool known, bool sets>
     int writeRunOf(int y, const ui::Cell* row, const ui::Cell* old, int x, int runEnd,
                    const RowErase& erase, int attr, bool alternate, Bytes& out) const;
     // The bytes of writing the unchanged cells [from, to) of row `y` again
@@ -367,6 +368,7 @@ private:
     bool sgr0ResetsAlternate_ = false;
 
     Glyph glyphs_[256];
+    bool alternateGlyphs_ = false; // some glyph is in the alternate set
     // The terminal's rendition of each PC attribute.
     struct Pen {
         int8_t fg = -1; // terminal colour 0-15, -1: none

@@ -325,15 +325,24 @@ bool ScreenWriter::emitRowPlain(int y, const ui::Cell* row, int first, int last,
 
 int ScreenWriter::writeRun(int y, const ui::Cell* row, const ui::Cell* old, int x, int runEnd,
                            const RowErase& erase, int attr, bool alternate, Bytes& out) const {
-    return old != nullptr ? writeRunOf<true>(y, row, old, x, runEnd, erase, attr, alternate, out)
-                          : writeRunOf<false>(y, row, old, x, runEnd, erase, attr, alternate, out);
+    if (alternateGlyphs_)
+        return old != nullptr
+                   ? writeRunOf<true, true>(y, row, old, x, runEnd, erase, attr, alternate, out)
+                   : writeRunOf<false, true>(y, row, old, x, runEnd, erase, attr, alternate, out);
+    // Without the alternate set every glyph is in the set in effect.
+    return old != nullptr
+               ? writeRunOf<true, false>(y, row, old, x, runEnd, erase, attr, alternate, out)
+               : writeRunOf<false, false>(y, row, old, x, runEnd, erase, attr, alternate, out);
 }
 
-template <bool known>
+template <bool known, bool sets>
 int ScreenWriter::writeRunOf(int y, const ui::Cell* row, const ui::Cell* old, int x, int runEnd,
-                             const RowErase& erase, int attr, bool alternate, Bytes& out) const {
+                             const RowErase& rowErase, int attr, bool alternate, Bytes& out) const {
     // Room for the rest of the row, four bytes a cell at most.
     char* at = out.room(4 * static_cast<size_t>(runEnd - x + 2));
+    // A copy: the glyphs' bytes are stored through a char pointer, after
+    // which the compiler would otherwise read a referenced one again.
+    const RowErase erase = rowErase;
     const Glyph* glyphs = glyphs_;
     const Glyph* run = &glyphs[row[x].ch];
     for (;;) {
@@ -358,7 +367,7 @@ int ScreenWriter::writeRunOf(int y, const ui::Cell* row, const ui::Cell* old, in
         const ui::Cell next = row[x];
         if (next.attr != attr) break;
         run = &glyphs[next.ch];
-        if (run->alternate != alternate || (next.ch == ' ' && erase.mayErase(x))) break;
+        if ((sets && run->alternate != alternate) || (next.ch == ' ' && erase.mayErase(x))) break;
     }
     out.grown(at);
     return x;
