@@ -11,6 +11,7 @@
 #include "app/TerminationAwareBackend.h"
 #include "platform/host/BiosDataArea.h"
 #include "platform/host/Printer.h"
+#include "platform/host/Unicode.h"
 #include "platform/term/Terminal.h"
 #include "platform/term/TerminalRestore.h"
 
@@ -57,8 +58,10 @@ int main() {
         std::fprintf(stderr, "tolmek: %s\ntolmek runs only on a terminal.\n", why.c_str());
         return 2;
     }
-    // The terminal's character set comes from the locale.
+    // The terminal's character set comes from the locale, and with it
+    // whether texts and file names are read as UTF-8.
     std::setlocale(LC_ALL, "");
+    host::setUtf8Locale(host::environmentLocaleIsUtf8());
 
     // A printer that cannot be opened makes each Print show the error box.
     host::PrinterChannel printer;

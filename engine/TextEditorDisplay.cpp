@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -28,16 +29,24 @@ inline int specialMask(__m128i bytes) {
 }
 #endif
 
+// The four bytes of a cell as one number.
+inline uint32_t cellBits(ui::Cell c) {
+    static_assert(sizeof(ui::Cell) == 4, "a cell is a glyph and an attribute");
+    uint32_t v;
+    std::memcpy(&v, &c, 4);
+    return v;
+}
+
 // Sets the n cells from `to` to `c`.
 void fillCells(ui::Cell* to, int n, ui::Cell c) {
 #if defined(__SSE2__)
-    if (n >= 8) {
-        // Eight cells per store; the last store may overlap the one before.
-        const __m128i v = _mm_set1_epi16(static_cast<short>(c.ch | c.attr << 8));
+    if (n >= 4) {
+        // Four cells per store; the last store may overlap the one before.
+        const __m128i v = _mm_set1_epi32(static_cast<int>(cellBits(c)));
         int i = 0;
-        for (; i + 8 <= n; i += 8)
+        for (; i + 4 <= n; i += 4)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), v);
-        if (i < n) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 8), v);
+        if (i < n) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 4), v);
         return;
     }
 #endif
@@ -268,11 +277,18 @@ uint16_t TextEditor::formatRow(ui::Cell* cells, int room, uint16_t p, int skip, 
                 const int n = std::min(plain, w - column);
 #if defined(__SSE2__)
                 if (loaded && column <= wideUpTo) {
-                    const __m128i attrBytes = _mm_set1_epi8(static_cast<char>(attr));
-                    static_assert(sizeof(ui::Cell) == 2, "a cell is a character and an attribute");
+                    // Each byte widened to a cell: the glyph in the low
+                    // three bytes, the attribute in the high one.
+                    const __m128i zero = _mm_setzero_si128();
+                    const __m128i attrWords =
+                        _mm_set1_epi16(static_cast<short>(static_cast<unsigned>(attr) << 8));
+                    const __m128i lo = _mm_unpacklo_epi8(bytes, zero);
+                    const __m128i hi = _mm_unpackhi_epi8(bytes, zero);
                     auto* to = reinterpret_cast<__m128i*>(cells + (column - skip));
-                    _mm_storeu_si128(to, _mm_unpacklo_epi8(bytes, attrBytes));
-                    _mm_storeu_si128(to + 1, _mm_unpackhi_epi8(bytes, attrBytes));
+                    _mm_storeu_si128(to, _mm_unpacklo_epi16(lo, attrWords));
+                    _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(lo, attrWords));
+                    _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(hi, attrWords));
+                    _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(hi, attrWords));
                 } else
 #endif
                 {
@@ -300,8 +316,11 @@ uint16_t TextEditor::formatRow(ui::Cell* cells, int room, uint16_t p, int skip, 
 #if defined(__SSE2__)
                 if (from <= wideUpTo + 8) {
                     // Eight blanks at once, as many as a TAB can give.
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + (from - skip)),
-                                     _mm_set1_epi16(static_cast<short>(' ' | attr << 8)));
+                    const __m128i blanks =
+                        _mm_set1_epi32(static_cast<int>(cellBits(ui::Cell{' ', attr})));
+                    auto* to = reinterpret_cast<__m128i*>(cells + (from - skip));
+                    _mm_storeu_si128(to, blanks);
+                    _mm_storeu_si128(to + 1, blanks);
                 } else
 #endif
                 {

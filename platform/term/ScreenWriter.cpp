@@ -245,9 +245,10 @@ std::string ScreenWriter::leaveSequence() const {
 }
 
 int ScreenWriter::leadingSame(const ui::Cell* a, const ui::Cell* b, int n) {
-    static_assert(sizeof(ui::Cell) == 2);
+    // Two cells at a time.
+    static_assert(sizeof(ui::Cell) == 4);
     int i = 0;
-    for (; i + 4 <= n; i += 4) {
+    for (; i + 2 <= n; i += 2) {
         uint64_t u, v;
         std::memcpy(&u, a + i, 8);
         std::memcpy(&v, b + i, 8);
@@ -255,7 +256,7 @@ int ScreenWriter::leadingSame(const ui::Cell* a, const ui::Cell* b, int n) {
             const uint64_t d = u ^ v;
             const int bit = std::endian::native == std::endian::little ? std::countr_zero(d)
                                                                        : std::countl_zero(d);
-            return i + bit / 16;
+            return i + bit / 32;
         }
     }
     while (i < n && a[i] == b[i])
@@ -265,15 +266,15 @@ int ScreenWriter::leadingSame(const ui::Cell* a, const ui::Cell* b, int n) {
 
 int ScreenWriter::trailingSame(const ui::Cell* a, const ui::Cell* b, int n) {
     int i = n; // cells [i, n) are equal
-    for (; i >= 4; i -= 4) {
+    for (; i >= 2; i -= 2) {
         uint64_t u, v;
-        std::memcpy(&u, a + i - 4, 8);
-        std::memcpy(&v, b + i - 4, 8);
+        std::memcpy(&u, a + i - 2, 8);
+        std::memcpy(&v, b + i - 2, 8);
         if (u != v) {
             const uint64_t d = u ^ v;
             const int bit = std::endian::native == std::endian::little ? std::countl_zero(d)
                                                                        : std::countr_zero(d);
-            return n - i + bit / 16;
+            return n - i + bit / 32;
         }
     }
     while (i > 0 && a[i - 1] == b[i - 1])
@@ -364,8 +365,8 @@ bool ScreenWriter::paint(const ui::ScreenBuffer& frame, std::vector<int>& rows, 
         // other order could save on motions only and is not tried.
         // Otherwise the other order is tried as well and the shorter wins.
         // An order that gives up beyond the limit counts as the longer.
-        if (wantCursor && std::abs(frame.cursor.y - rows.front()) <
-                              std::abs(frame.cursor.y - rows.back()))
+        if (wantCursor &&
+            std::abs(frame.cursor.y - rows.front()) < std::abs(frame.cursor.y - rows.back()))
             std::reverse(rows.begin(), rows.end());
         scratchA_.clear();
         State a = st;

@@ -21,10 +21,10 @@ static_assert(maxShift <= 4, "the lengths of insertion and deletion are kept for
 constexpr int minShiftSpan = 4;
 
 bool sameCell(const ui::Cell& a, const ui::Cell& b) {
-    static_assert(sizeof(ui::Cell) == 2);
-    uint16_t u, v;
-    std::memcpy(&u, &a, 2);
-    std::memcpy(&v, &b, 2);
+    static_assert(sizeof(ui::Cell) == 4);
+    uint32_t u, v;
+    std::memcpy(&u, &a, 4);
+    std::memcpy(&v, &b, 4);
     return u == v;
 }
 
@@ -119,15 +119,16 @@ size_t ScreenWriter::plainLowerBound(int y, const ui::Cell* row, const ui::Cell*
                                      int last) const {
     // The bottom-right cell may be left out where it cannot be written.
     if (y == height_ - 1 && last == width_ - 1) --last;
-    // Compared as 16-bit words, which vectorises; the character is the
-    // word's first byte.
-    constexpr int chShift = std::endian::native == std::endian::little ? 0 : 8;
+    // Compared as 32-bit words, which vectorises; the glyph is the word's
+    // low three bytes.
+    static_assert(std::endian::native == std::endian::little,
+                  "cells are read as little-endian words");
     unsigned n = 0;
     for (int x = first; x <= last; ++x) {
-        uint16_t u, v;
-        std::memcpy(&u, row + x, 2);
-        std::memcpy(&v, old + x, 2);
-        n += static_cast<unsigned>(u != v) & static_cast<unsigned>(((u >> chShift) & 0xFF) != ' ');
+        uint32_t u, v;
+        std::memcpy(&u, row + x, 4);
+        std::memcpy(&v, old + x, 4);
+        n += static_cast<unsigned>(u != v) & static_cast<unsigned>((u & 0xFFFFFF) != ' ');
     }
     return n;
 }

@@ -29,7 +29,6 @@ constexpr int minMatchedRows = 2;
 // A row's hash, in two lanes of four cells at a time; equal hashes are
 // confirmed by comparing the cells.
 uint64_t rowHash(const ui::Cell* row, int w) {
-    static_assert(sizeof(ui::Cell) == 2);
     const auto* bytes = reinterpret_cast<const unsigned char*>(row);
     const size_t size = sizeof(ui::Cell) * static_cast<size_t>(w);
     uint64_t a = 0x9e3779b97f4a7c15ull, b = 0xc2b2ae3d27d4eb4full;
@@ -48,13 +47,13 @@ uint64_t rowHash(const ui::Cell* row, int w) {
 }
 
 int differingCells(const ui::Cell* a, const ui::Cell* b, int w) {
-    // Compared as 16-bit words, which vectorises.
-    static_assert(sizeof(ui::Cell) == 2);
+    // Compared as 32-bit words, which vectorises.
+    static_assert(sizeof(ui::Cell) == 4);
     unsigned n = 0;
     for (int x = 0; x < w; ++x) {
-        uint16_t u, v;
-        std::memcpy(&u, a + x, 2);
-        std::memcpy(&v, b + x, 2);
+        uint32_t u, v;
+        std::memcpy(&u, a + x, 4);
+        std::memcpy(&v, b + x, 4);
         n += static_cast<unsigned>(u != v);
     }
     return static_cast<int>(n);

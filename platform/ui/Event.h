@@ -52,6 +52,10 @@ struct MouseEvent {
 
 struct KeyDownEvent {
     uint16_t keyCode = 0;  // scan code in the high byte, character code in the low byte
+    // The Unicode character a typed or pasted character key stands for, or 0
+    // (keys that are no character, Ctrl and Alt combinations). keyCode holds
+    // its code page 437 byte, or kbUnicodeChar where it has none.
+    char32_t text = 0;
     uint8_t charCode() const { return keyCode & 0xFF; }
     uint8_t scanCode() const { return keyCode >> 8; }
 };

@@ -57,6 +57,9 @@ enum : uint16_t {
     kbAltF = 0x2100,
     kbAltE = 0x1200,
     kbNoKey = 0x0000,
+    // A typed character that has no code page 437 byte: the character is in
+    // KeyDownEvent::text. Views that take only bytes pass it over.
+    kbUnicodeChar = 0xFE00,
 };
 
 // The scan codes of the letter keys A..Z, for building Ctrl-letter and

@@ -1,0 +1,227 @@
+// UTF-8 decoding and the character rules of UTF-8 texts.
+
+#include "platform/host/Unicode.h"
+
+#include <clocale>
+#include <cstring>
+#include <langinfo.h>
+#include <locale.h>
+#include <utf8proc.h>
+
+namespace host {
+
+namespace {
+bool utf8LocaleFlag = false;
+
+bool isControl(char32_t cp) {
+    return cp < 0x20 || cp == 0x7F;
+}
+
+bool isContinuation(uint8_t b) {
+    return (b & 0xC0) == 0x80;
+}
+} // namespace
+
+bool utf8Locale() {
+    return utf8LocaleFlag;
+}
+
+void setUtf8Locale(bool on) {
+    utf8LocaleFlag = on;
+}
+
+bool environmentLocaleIsUtf8() {
+    locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    if (loc == static_cast<locale_t>(0)) return false;
+    const char* codeset = nl_langinfo_l(CODESET, loc);
+    const bool utf8 = codeset != nullptr &&
+                      (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+    freelocale(loc);
+    return utf8;
+}
+
+int decodeUtf8(const uint8_t* p, size_t n, char32_t& cp) {
+    if (n == 0) return 0;
+    const uint8_t c0 = p[0];
+    if (c0 < 0x80) {
+        cp = c0;
+        return 1;
+    }
+    int need = 0;
+    uint8_t lo = 0x80, hi = 0xBF;
+    if (c0 >= 0xC2 && c0 <= 0xDF) {
+        need = 1;
+    } else if (c0 >= 0xE0 && c0 <= 0xEF) {
+        need = 2;
+        if (c0 == 0xE0) lo = 0xA0;
+        if (c0 == 0xED) hi = 0x9F; // no surrogates
+    } else if (c0 >= 0xF0 && c0 <= 0xF4) {
+        need = 3;
+        if (c0 == 0xF0) lo = 0x90;
+        if (c0 == 0xF4) hi = 0x8F; // nothing beyond U+10FFFF
+    } else {
+        return 0;
+    }
+    if (n <= static_cast<size_t>(need)) return 0;
+    char32_t v = c0 & (need == 1 ? 0x1F : need == 2 ? 0x0F : 0x07);
+    for (int k = 1; k <= need; ++k) {
+        const uint8_t ck = p[k];
+        if (ck < (k == 1 ? lo : 0x80) || ck > (k == 1 ? hi : 0xBF)) return 0;
+        v = v << 6 | (ck & 0x3F);
+    }
+    cp = v;
+    return need + 1;
+}
+
+int encodeUtf8(char32_t cp, char* out) {
+    if (cp < 0x80) {
+        out[0] = static_cast<char>(cp);
+        return 1;
+    }
+    if (cp < 0x800) {
+        out[0] = static_cast<char>(0xC0 | cp >> 6);
+        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 2;
+    }
+    if (cp < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | cp >> 12);
+        out[1] = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | cp >> 18);
+    out[1] = static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+    out[2] = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 4;
+}
+
+void appendUtf8(std::string& s, char32_t cp) {
+    char buf[4];
+    s.append(buf, static_cast<size_t>(encodeUtf8(cp, buf)));
+}
+
+bool isValidUtf8(const uint8_t* p, size_t n) {
+    size_t i = 0;
+    while (i < n) {
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        char32_t cp;
+        const int len = decodeUtf8(p + i, n - i, cp);
+        if (len == 0) return false;
+        i += static_cast<size_t>(len);
+    }
+    return true;
+}
+
+bool isZeroWidth(char32_t cp) {
+    return cp >= 0x300 && utf8proc_charwidth(static_cast<utf8proc_int32_t>(cp)) == 0;
+}
+
+int charWidth(char32_t cp) {
+    if (cp < 0x300) return 1;
+    return utf8proc_charwidth(static_cast<utf8proc_int32_t>(cp));
+}
+
+bool isLetterOrDigit(char32_t cp) {
+    if (cp < 0x80)
+        return (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') || (cp >= '0' && cp <= '9');
+    switch (utf8proc_category(static_cast<utf8proc_int32_t>(cp))) {
+    case UTF8PROC_CATEGORY_LU:
+    case UTF8PROC_CATEGORY_LL:
+    case UTF8PROC_CATEGORY_LT:
+    case UTF8PROC_CATEGORY_LM:
+    case UTF8PROC_CATEGORY_LO:
+    case UTF8PROC_CATEGORY_ND:
+        return true;
+    default:
+        return false;
+    }
+}
+
+char32_t foldCase(char32_t cp) {
+    if (cp < 0x80) return cp >= 'A' && cp <= 'Z' ? cp + 32 : cp;
+    return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(cp)));
+}
+
+Utf8Char nextUtf8Char(const uint8_t* p, size_t n) {
+    Utf8Char c;
+    if (n == 0) {
+        c.bytes = 0;
+        return c;
+    }
+    char32_t cp;
+    int len = p[0] < 0x80 ? (cp = p[0], 1) : decodeUtf8(p, n, cp);
+    if (len == 0) {
+        c.bytes = 1;
+        c.base = p[0];
+        return c;
+    }
+    c.valid = true;
+    c.base = cp;
+    const int w = charWidth(cp);
+    c.width = static_cast<uint8_t>(w == 2 ? 2 : 1);
+    size_t used = static_cast<size_t>(len);
+    if (!isControl(cp)) {
+        // Zero-width code points join the character; ASCII never does.
+        while (used < n && p[used] >= 0x80) {
+            char32_t next;
+            len = decodeUtf8(p + used, n - used, next);
+            if (len == 0 || !isZeroWidth(next)) break;
+            used += static_cast<size_t>(len);
+        }
+    }
+    c.bytes = static_cast<uint16_t>(used);
+    return c;
+}
+
+size_t prevUtf8CharLength(const uint8_t* p, size_t n) {
+    // Look back for a byte where a character must begin: an ASCII byte, a
+    // lead byte that starts no valid sequence (an invalid byte), a stray
+    // continuation byte that no valid sequence covers, or the start of a
+    // valid sequence whose code point is not zero-width. From there the
+    // characters are read forwards up to the end.
+    constexpr size_t lookBack = 64;
+    const size_t floor = n > lookBack ? n - lookBack : 0;
+    size_t sync = floor;
+    for (size_t q = n; q-- > floor;) {
+        const uint8_t b = p[q];
+        if (b < 0x80) {
+            sync = q;
+            break;
+        }
+        if (!isContinuation(b)) {
+            char32_t cp;
+            const int len = decodeUtf8(p + q, n - q, cp);
+            if (len == 0 || !isZeroWidth(cp)) {
+                sync = q;
+                break;
+            }
+            continue;
+        }
+        bool covered = false;
+        for (size_t k = 1; k <= 3 && k <= q; ++k) {
+            char32_t cp;
+            const int len = decodeUtf8(p + q - k, n - (q - k), cp);
+            if (len > static_cast<int>(k)) {
+                covered = true;
+                break;
+            }
+        }
+        if (!covered) {
+            sync = q;
+            break;
+        }
+    }
+    size_t at = sync, last = n - sync;
+    while (at < n) {
+        const Utf8Char c = nextUtf8Char(p + at, n - at);
+        last = c.bytes;
+        at += c.bytes;
+    }
+    return last;
+}
+
+} // namespace host

@@ -1,0 +1,79 @@
+// The cluster table and the mapping of characters to glyphs.
+
+#include "platform/ui/Glyphs.h"
+
+#include <string>
+#include <unordered_map>
+#include <utf8proc.h>
+#include <vector>
+
+namespace ui {
+
+namespace {
+struct ClusterTable {
+    std::vector<std::u32string> clusters;
+    std::unordered_map<std::u32string, uint32_t> index;
+};
+
+ClusterTable& table() {
+    static ClusterTable t;
+    return t;
+}
+
+bool mayBeShown(char32_t cp) {
+    switch (utf8proc_category(static_cast<utf8proc_int32_t>(cp))) {
+    case UTF8PROC_CATEGORY_CC:
+    case UTF8PROC_CATEGORY_CS:
+    case UTF8PROC_CATEGORY_CO:
+    case UTF8PROC_CATEGORY_CN:
+    case UTF8PROC_CATEGORY_ZL:
+    case UTF8PROC_CATEGORY_ZP:
+        return false;
+    default:
+        return true;
+    }
+}
+
+constexpr char32_t replacementCharacter = 0xFFFD;
+} // namespace
+
+uint32_t glyphOfCodePoint(char32_t cp) {
+    if (cp < 0x80) return cp;
+    if (!mayBeShown(cp)) cp = replacementCharacter;
+    return unicodeGlyphBase + cp;
+}
+
+uint32_t glyphOfChar(const uint8_t* p, const host::Utf8Char& c) {
+    if (!c.valid) return p[0];
+    char32_t cp;
+    int len = c.base < 0x80 ? 1 : host::decodeUtf8(p, c.bytes, cp);
+    if (static_cast<size_t>(len) >= c.bytes) return glyphOfCodePoint(c.base);
+    const uint32_t baseGlyph = glyphOfCodePoint(c.base);
+    std::u32string cluster(1, baseGlyph < unicodeGlyphBase ? c.base : baseGlyph - unicodeGlyphBase);
+    for (size_t at = static_cast<size_t>(len); at < c.bytes; at += static_cast<size_t>(len)) {
+        len = host::decodeUtf8(p + at, c.bytes - at, cp);
+        if (len == 0) break;
+        cluster.push_back(cp);
+    }
+    ClusterTable& t = table();
+    auto found = t.index.find(cluster);
+    if (found != t.index.end()) return found->second;
+    if (clusterGlyphBase + t.clusters.size() >= wideTail) return glyphOfCodePoint(c.base);
+    const uint32_t g = clusterGlyphBase + static_cast<uint32_t>(t.clusters.size());
+    t.clusters.push_back(cluster);
+    t.index.emplace(std::move(cluster), g);
+    return g;
+}
+
+std::u32string_view glyphCodePoints(uint32_t g, char32_t& single) {
+    if (g >= clusterGlyphBase) {
+        const ClusterTable& t = table();
+        const size_t i = g - clusterGlyphBase;
+        if (i < t.clusters.size()) return t.clusters[i];
+        return {};
+    }
+    single = g - unicodeGlyphBase;
+    return {&single, 1};
+}
+
+} // namespace ui

@@ -1,0 +1,38 @@
+#pragma once
+// Glyph numbers: what a Cell's `ch` holds beyond the 256 code page 437
+// glyphs. A Unicode character is its code point above unicodeGlyphBase; a
+// character with zero-width code points after it is an entry of one
+// program-wide table of such clusters, made on first use and kept.
+
+#include "platform/host/Unicode.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace ui {
+
+inline constexpr uint32_t unicodeGlyphBase = 0x100;
+inline constexpr uint32_t clusterGlyphBase = unicodeGlyphBase + 0x110000;
+// The right half of a wide character.
+inline constexpr uint32_t wideTail = 0xFFFFFF;
+
+// The glyph that shows the code point `cp`: an ASCII character is its byte,
+// a code point the terminal must not receive (a control, a surrogate, an
+// unassigned or private code point, a line or paragraph separator) is shown
+// as U+FFFD.
+uint32_t glyphOfCodePoint(char32_t cp);
+// The glyph of the character `c` that begins at p: an invalid byte is its
+// code page 437 glyph, a code point alone glyphOfCodePoint, a code point
+// with zero-width ones after it a cluster.
+uint32_t glyphOfChar(const uint8_t* p, const host::Utf8Char& c);
+// Whether glyph g is a Unicode character or cluster (not a code page 437
+// glyph, not a wide tail).
+inline bool isUnicodeGlyph(uint32_t g) {
+    return g >= unicodeGlyphBase && g != wideTail;
+}
+// The code points glyph g stands for (isUnicodeGlyph(g)): one for a plain
+// character (held in `single`), the base and its zero-width code points
+// for a cluster (held by the table).
+std::u32string_view glyphCodePoints(uint32_t g, char32_t& single);
+
+} // namespace ui
