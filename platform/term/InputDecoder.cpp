@@ -1,6 +1,7 @@
 #include "platform/term/InputDecoder.h"
 
-#include "platform/term/Cp437.h"
+#include "platform/host/Cp437.h"
+#include "platform/host/Unicode.h"
 #include "platform/term/PcKeys.h"
 
 #include <algorithm>
@@ -217,7 +218,7 @@ bool codeKey(int code, uint8_t mods, ui::Event& ev) {
         ev = pcCharEvent(static_cast<uint8_t>(code), mods);
         return true;
     }
-    int byte = unicodeToCp437(static_cast<char32_t>(code));
+    int byte = host::unicodeToCp437(static_cast<char32_t>(code));
     if (byte < 128) return false;
     ev = pcCharEvent(static_cast<uint8_t>(byte), mods);
     return true;
@@ -627,7 +628,7 @@ InputDecoder::Result InputDecoder::decodeUtf8(const std::string& b, size_t pos, 
         if (ck < (k == 1 ? lo : 0x80) || ck > (k == 1 ? hi : 0xBF)) return meta;
         cp = cp << 6 | (ck & 0x3F);
     }
-    const int byte = unicodeToCp437(cp);
+    const int byte = host::unicodeToCp437(cp);
     if (byte < 128) return Result::dropped(need + 1);
     return Result::of(need + 1, pcCharEvent(static_cast<uint8_t>(byte), mods));
 }

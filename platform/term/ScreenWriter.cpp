@@ -1,6 +1,7 @@
 #include "platform/term/ScreenWriter.h"
 
-#include "platform/term/Cp437.h"
+#include "platform/host/Cp437.h"
+#include "platform/host/Unicode.h"
 
 #include <algorithm>
 #include <bit>
@@ -103,15 +104,15 @@ void ScreenWriter::buildGlyphs() {
         Glyph& g = glyphs_[b];
         auto byte = static_cast<uint8_t>(b);
         if (charset_ == Charset::Utf8) {
-            g.length = static_cast<uint8_t>(encodeUtf8(cp437ToUnicode(byte), g.bytes));
+            g.length = static_cast<uint8_t>(host::encodeUtf8(host::cp437ToUnicode(byte), g.bytes));
             continue;
         }
-        char acs = cp437AcsChar(byte);
+        char acs = host::cp437AcsChar(byte);
         if (acs != 0 && acsMap[static_cast<unsigned char>(acs)] != 0) {
             g.bytes[0] = acsMap[static_cast<unsigned char>(acs)];
             g.alternate = true;
         } else {
-            g.bytes[0] = cp437AsciiFallback(byte);
+            g.bytes[0] = host::cp437AsciiFallback(byte);
         }
         g.length = 1;
     }

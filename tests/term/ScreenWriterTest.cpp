@@ -6,7 +6,8 @@
 
 #include "VtModel.h"
 
-#include "platform/term/Cp437.h"
+#include "platform/host/Cp437.h"
+#include "platform/host/Unicode.h"
 #include "platform/term/ScreenWriter.h"
 
 #include <gtest/gtest.h>
@@ -34,9 +35,9 @@ TermCaps loadCaps(const std::string& name) {
 VtModel::Cell expectedCell(const ui::Cell& c, const TermCaps& caps, Charset charset) {
     VtModel::Cell e;
     if (charset == Charset::Utf8) {
-        e.ch = term::cp437ToUnicode(c.ch);
+        e.ch = host::cp437ToUnicode(c.ch);
     } else {
-        char acs = term::cp437AcsChar(c.ch);
+        char acs = host::cp437AcsChar(c.ch);
         size_t at = acs ? caps.acsc.find(acs) : std::string::npos;
         while (at != std::string::npos && at % 2 != 0)
             at = caps.acsc.find(acs, at + 1);
@@ -44,7 +45,7 @@ VtModel::Cell expectedCell(const ui::Cell& c, const TermCaps& caps, Charset char
             e.ch = static_cast<unsigned char>(caps.acsc[at + 1]);
             e.alternate = true;
         } else {
-            e.ch = static_cast<unsigned char>(term::cp437AsciiFallback(c.ch));
+            e.ch = static_cast<unsigned char>(host::cp437AsciiFallback(c.ch));
         }
     }
     int fg = c.attr & 15, bg = (c.attr >> 4) & 7;
@@ -261,7 +262,7 @@ size_t minimalBytes(const ui::ScreenBuffer& f) {
         for (int x = 0; x < f.width(); ++x) {
             const ui::Cell& c = f.at(x, y);
             char buf[4];
-            bytes += term::encodeUtf8(term::cp437ToUnicode(c.ch), buf);
+            bytes += host::encodeUtf8(host::cp437ToUnicode(c.ch), buf);
             int cfg = ansiOf[c.attr & 7] + (c.attr & 8);
             int cbg = ansiOf[(c.attr >> 4) & 7] + ((c.attr & 0x80) ? 8 : 0);
             size_t parts = 0;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace term {
+namespace host {
 
 // The Unicode code point of the glyph that code page 437 shows for `byte`,
 // the control glyphs 1-31 and 127 included (byte 0 shows as a blank).
@@ -15,10 +15,6 @@ char32_t cp437ToUnicode(uint8_t byte);
 // for control characters, which a typed character must never become.
 int unicodeToCp437(char32_t codePoint);
 
-// Writes the UTF-8 form of `codePoint` (at most 4 bytes) to `out` and
-// returns its length.
-int encodeUtf8(char32_t codePoint, char* out);
-
 // The DEC special graphics character ("alternate character set") that
 // draws `byte`, or 0 when the set has no such glyph. Single and double lines
 // both become single lines.
@@ -28,4 +24,4 @@ char cp437AcsChar(uint8_t byte);
 // without Unicode: the byte itself for 32-126, an approximation otherwise.
 char cp437AsciiFallback(uint8_t byte);
 
-} // namespace term
+} // namespace host

@@ -1,7 +1,8 @@
 // Code page 437: the glyph table, its inverse for typed characters, and
 // the fallbacks for terminals without Unicode.
 
-#include "platform/term/Cp437.h"
+#include "platform/host/Cp437.h"
+#include "platform/host/Unicode.h"
 
 #include <gtest/gtest.h>
 
@@ -29,44 +30,44 @@ TEST(Cp437, GlyphsIncludeTheControlPictures) {
         {"nbsp", 0xFF, U'\u00A0'},
     };
     for (const Row& r : rows)
-        EXPECT_EQ(term::cp437ToUnicode(r.byte), r.glyph) << r.name;
+        EXPECT_EQ(host::cp437ToUnicode(r.byte), r.glyph) << r.name;
 }
 
 TEST(Cp437, EveryGlyphIsDistinctAndMapsBackAboveTheControls) {
     std::set<char32_t> seen;
     for (int b = 1; b < 256; ++b) {
-        char32_t g = term::cp437ToUnicode(static_cast<uint8_t>(b));
+        char32_t g = host::cp437ToUnicode(static_cast<uint8_t>(b));
         EXPECT_TRUE(seen.insert(g).second) << "byte " << b;
-        int back = term::unicodeToCp437(g);
+        int back = host::unicodeToCp437(g);
         if ((b >= 32 && b < 127) || b >= 128)
             EXPECT_EQ(back, b) << "byte " << b;
         else
             EXPECT_EQ(back, -1) << "control glyph " << b << " must not become a control character";
     }
-    EXPECT_EQ(term::unicodeToCp437(U'\u20AC'), -1);
+    EXPECT_EQ(host::unicodeToCp437(U'\u20AC'), -1);
 }
 
 TEST(Cp437, Utf8Encoding) {
     char buf[4];
-    EXPECT_EQ(term::encodeUtf8(U'A', buf), 1);
-    EXPECT_EQ(term::encodeUtf8(U'\u00FC', buf), 2);
+    EXPECT_EQ(host::encodeUtf8(U'A', buf), 1);
+    EXPECT_EQ(host::encodeUtf8(U'\u00FC', buf), 2);
     EXPECT_EQ(std::string(buf, 2), "\xC3\xBC");
-    EXPECT_EQ(term::encodeUtf8(U'\u2554', buf), 3);
+    EXPECT_EQ(host::encodeUtf8(U'\u2554', buf), 3);
     EXPECT_EQ(std::string(buf, 3), "\xE2\x95\x94");
 }
 
 TEST(Cp437, FallbacksArePrintableAscii) {
     for (int b = 0; b < 256; ++b) {
-        char c = term::cp437AsciiFallback(static_cast<uint8_t>(b));
+        char c = host::cp437AsciiFallback(static_cast<uint8_t>(b));
         EXPECT_TRUE(c >= 32 && c < 127) << "byte " << b;
     }
-    EXPECT_EQ(term::cp437AsciiFallback(0x82), 'e');
-    EXPECT_EQ(term::cp437AcsChar(0xC9), 'l');
-    EXPECT_EQ(term::cp437AcsChar(0xCD), 'q');
-    EXPECT_EQ(term::cp437AcsChar(0xBA), 'x');
-    EXPECT_EQ(term::cp437AcsChar(0xDB), '0');
-    EXPECT_EQ(term::cp437AcsChar(0xDC), 0);
-    EXPECT_EQ(term::cp437AcsChar('A'), 0);
+    EXPECT_EQ(host::cp437AsciiFallback(0x82), 'e');
+    EXPECT_EQ(host::cp437AcsChar(0xC9), 'l');
+    EXPECT_EQ(host::cp437AcsChar(0xCD), 'q');
+    EXPECT_EQ(host::cp437AcsChar(0xBA), 'x');
+    EXPECT_EQ(host::cp437AcsChar(0xDB), '0');
+    EXPECT_EQ(host::cp437AcsChar(0xDC), 0);
+    EXPECT_EQ(host::cp437AcsChar('A'), 0);
 }
 
 } // namespace

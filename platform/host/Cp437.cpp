@@ -1,6 +1,6 @@
-#include "platform/term/Cp437.h"
+#include "platform/host/Cp437.h"
 
-namespace term {
+namespace host {
 
 namespace {
 
@@ -70,29 +70,6 @@ int unicodeToCp437(char32_t codePoint) {
     return -1;
 }
 
-int encodeUtf8(char32_t cp, char* out) {
-    if (cp < 0x80) {
-        out[0] = static_cast<char>(cp);
-        return 1;
-    }
-    if (cp < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (cp >> 6));
-        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
-        return 2;
-    }
-    if (cp < 0x10000) {
-        out[0] = static_cast<char>(0xE0 | (cp >> 12));
-        out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (cp & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<char>(0xF0 | (cp >> 18));
-    out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out[3] = static_cast<char>(0x80 | (cp & 0x3F));
-    return 4;
-}
-
 char cp437AcsChar(uint8_t byte) {
     switch (byte) {
     case 0x04:
@@ -124,4 +101,4 @@ char cp437AsciiFallback(uint8_t byte) {
     return highAscii[byte - 128];
 }
 
-} // namespace term
+} // namespace host
