@@ -8,6 +8,10 @@
 #include <cassert>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace term {
 
 namespace {
@@ -246,20 +250,22 @@ std::string ScreenWriter::leaveSequence() const {
 }
 
 int ScreenWriter::leadingSame(const ui::Cell* a, const ui::Cell* b, int n) {
-    // Two cells at a time.
     static_assert(sizeof(ui::Cell) == 4);
     int i = 0;
-    for (; i + 2 <= n; i += 2) {
-        uint64_t u, v;
-        std::memcpy(&u, a + i, 8);
-        std::memcpy(&v, b + i, 8);
-        if (u != v) {
-            const uint64_t d = u ^ v;
-            const int bit = std::endian::native == std::endian::little ? std::countr_zero(d)
-                                                                       : std::countl_zero(d);
-            return i + bit / 32;
-        }
+#if defined(__SSE2__)
+    // Eight cells at a time: bit k of a mask is set where byte k of four
+    // cells agrees.
+    for (; i + 8 <= n; i += 8) {
+        const __m128i* p = reinterpret_cast<const __m128i*>(a + i);
+        const __m128i* q = reinterpret_cast<const __m128i*>(b + i);
+        const unsigned lo = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(p), _mm_loadu_si128(q))));
+        const unsigned hi = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(p + 1), _mm_loadu_si128(q + 1))));
+        const unsigned same = lo | hi << 16;
+        if (same != 0xFFFFFFFFu) return i + std::countr_zero(~same) / 4;
     }
+#endif
     while (i < n && a[i] == b[i])
         ++i;
     return i;
@@ -267,17 +273,18 @@ int ScreenWriter::leadingSame(const ui::Cell* a, const ui::Cell* b, int n) {
 
 int ScreenWriter::trailingSame(const ui::Cell* a, const ui::Cell* b, int n) {
     int i = n; // cells [i, n) are equal
-    for (; i >= 2; i -= 2) {
-        uint64_t u, v;
-        std::memcpy(&u, a + i - 2, 8);
-        std::memcpy(&v, b + i - 2, 8);
-        if (u != v) {
-            const uint64_t d = u ^ v;
-            const int bit = std::endian::native == std::endian::little ? std::countl_zero(d)
-                                                                       : std::countr_zero(d);
-            return n - i + bit / 32;
-        }
+#if defined(__SSE2__)
+    for (; i >= 8; i -= 8) {
+        const __m128i* p = reinterpret_cast<const __m128i*>(a + i - 8);
+        const __m128i* q = reinterpret_cast<const __m128i*>(b + i - 8);
+        const unsigned lo = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(p), _mm_loadu_si128(q))));
+        const unsigned hi = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(p + 1), _mm_loadu_si128(q + 1))));
+        const unsigned same = lo | hi << 16;
+        if (same != 0xFFFFFFFFu) return n - i + std::countl_zero(~same) / 4;
     }
+#endif
     while (i > 0 && a[i - 1] == b[i - 1])
         --i;
     return n - i;

@@ -26,23 +26,29 @@ constexpr size_t minChangedRows = 3;
 // terminal shows to be worth a trial.
 constexpr int minMatchedRows = 2;
 
-// A row's hash, in two lanes of four cells at a time; equal hashes are
+// A row's hash, in four lanes of two cells at a time; equal hashes are
 // confirmed by comparing the cells.
 uint64_t rowHash(const ui::Cell* row, int w) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(row);
     const size_t size = sizeof(ui::Cell) * static_cast<size_t>(w);
     uint64_t a = 0x9e3779b97f4a7c15ull, b = 0xc2b2ae3d27d4eb4full;
+    uint64_t c = 0x165667b19e3779f9ull, d = 0x27d4eb2f165667c5ull;
     size_t i = 0;
-    for (; i + 16 <= size; i += 16) {
-        uint64_t u, v;
-        std::memcpy(&u, bytes + i, 8);
-        std::memcpy(&v, bytes + i + 8, 8);
-        a = (a ^ u) * 0xff51afd7ed558ccdull;
-        b = (b ^ v) * 0xc4ceb9fe1a85ec53ull;
+    for (; i + 32 <= size; i += 32) {
+        uint64_t u[4];
+        std::memcpy(u, bytes + i, 32);
+        a = (a ^ u[0]) * 0xff51afd7ed558ccdull;
+        b = (b ^ u[1]) * 0xc4ceb9fe1a85ec53ull;
+        c = (c ^ u[2]) * 0xff51afd7ed558ccdull;
+        d = (d ^ u[3]) * 0xc4ceb9fe1a85ec53ull;
     }
-    for (; i < size; ++i)
-        a = (a ^ bytes[i]) * 0x100000001b3ull;
-    uint64_t h = (a ^ std::rotl(b, 31)) * 0x9e3779b97f4a7c15ull;
+    for (; i < size; i += 4) {
+        uint32_t u;
+        std::memcpy(&u, bytes + i, 4);
+        a = (a ^ u) * 0x100000001b3ull;
+    }
+    uint64_t h =
+        (a ^ std::rotl(b, 31) ^ std::rotl(c, 17) ^ std::rotl(d, 47)) * 0x9e3779b97f4a7c15ull;
     return h ^ (h >> 29);
 }
 
