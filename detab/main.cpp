@@ -17,7 +17,5 @@ int main(int argc, char** argv) {
         tail += argv[i];
     }
     Console console(localeCharset());
-    FenroxRun(console).run(tail);
-    // Every outcome, errors and Ctrl-Break included, ends with exit code 0.
-    return 0;
+    return FenroxRun(console).run(tail);
 }
