@@ -1,10 +1,12 @@
-// The exit code of fenrox for each way a run can end.
+// The exit code of fenrox for each way a run can end, and the two options
+// that a command tail can be instead of a file name.
 
 #include "FenroxProcess.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sys/stat.h>
 
 namespace {
@@ -79,5 +81,47 @@ TEST(ExitCode, isTheErrorNumberOfAFailedRename) {
     EXPECT_EQ(exitCode, 58);
     EXPECT_TRUE(output.ends_with("\nError 58 at pgm-ctr: 1100\n")) << output;
 }
+
+struct OptionCase {
+    const char* name;
+    std::vector<std::string> args;
+    bool isOption;           // false: the tail is taken as a file name
+    const char* outputMatch; // a pattern the whole output must match, for an option
+};
+
+class CommandTail : public testing::TestWithParam<OptionCase> {};
+
+TEST_P(CommandTail, isAnOptionOnlyWhenItIsExactlyOne) {
+    const OptionCase& row = GetParam();
+    TempDir dir;
+    // A file of the option's name must not change what an option does.
+    dir.write("--help", source);
+    dir.write("--version", source);
+    int exitCode = -1;
+    std::string output = runFenrox(dir.path(), row.args, "", exitCode);
+    if (row.isOption) {
+        EXPECT_EQ(exitCode, 0);
+        EXPECT_TRUE(std::regex_match(output, std::regex(row.outputMatch))) << output;
+        EXPECT_EQ(dir.names(), (std::vector<std::string>{"--help", "--version"}));
+    } else {
+        EXPECT_NE(output.find("\nBearbeite: "), std::string::npos) << output;
+    }
+}
+
+// The usage names what the program does and what a script can rely on.
+const char* const usagePattern = "Aufruf: fenrox \\[DATEI\\]\n"
+                                 "[\\s\\S]*TAB[\\s\\S]*acht\\s+Leerzeichen[\\s\\S]*\\.QUL"
+                                 "[\\s\\S]*LF-Text[\\s\\S]*Exit-Code: 0[\\s\\S]*1[\\s\\S]*"
+                                 "--help[\\s\\S]*--version[\\s\\S]*\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Fenrox, CommandTail,
+    testing::Values(OptionCase{"help", {"--help"}, true, usagePattern},
+                    OptionCase{"version", {"--version"}, true, "Fenrox \\d+\\.\\d+\\.\\d+\n"},
+                    OptionCase{"helpAfterABlankIsAName", {" --help"}, false, nullptr},
+                    OptionCase{"helpWithMoreIsAName", {"--help", "x"}, false, nullptr},
+                    OptionCase{"shortFormIsAName", {"-h"}, false, nullptr},
+                    OptionCase{"upperCaseIsAName", {"--HELP"}, false, nullptr}),
+    [](const testing::TestParamInfo<OptionCase>& info) { return info.param.name; });
 
 } // namespace
