@@ -176,8 +176,8 @@ std::optional<int> FenroxRun::countLines(Count& count) {
 
     // The pass reads the text as an LF text until it meets a CR anywhere in
     // the file, and then reads it again from the start as a CR text. A CR
-    // text shows its first CR within the first block read, so the false
-    // start costs next to nothing, and an LF text is read only once.
+    // text usually shows its first CR within the first block read, so the
+    // false start costs next to nothing, and an LF text is read only once.
     LineEnd lineEnd = LineEnd::Lf;
     for (;;) {
         LineReader reader(backup.get(), lineEnd);
