@@ -14,6 +14,7 @@ enum class ProgramPoint : uint16_t {
     renameSource = 1100,
     countBuffer = 1205,
     countOpen = 1210,
+    countRewind = 1215,
     countRead = 1220,
     countTooManyLines = 1230,
     countLineTooLong = 1240,

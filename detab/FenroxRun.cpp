@@ -72,53 +72,56 @@ std::string FenroxRun::text(std::string_view cp437) const {
     return fromCp437(cp437, console_.charset());
 }
 
-void FenroxRun::fail(int errorNumber, ProgramPoint point) {
+int FenroxRun::fail(int errorNumber, ProgramPoint point) {
     console_.resetColours();
     console_.newline();
     console_.print("Error " + std::to_string(errorNumber) +
                    " at pgm-ctr: " + std::to_string(static_cast<unsigned>(point)));
+    return errorNumber;
 }
 
-void FenroxRun::failFileCall(int errnoValue, FileCall call, ProgramPoint point) {
-    fail(runtimeErrorNumber(errnoValue, call, currentDirectoryGone()), point);
+int FenroxRun::failFileCall(int errnoValue, FileCall call, ProgramPoint point) {
+    return fail(runtimeErrorNumber(errnoValue, call, currentDirectoryGone()), point);
 }
 
-void FenroxRun::refuse(std::string_view reason) {
+int FenroxRun::refuse(std::string_view reason) {
     console_.newline();
     if (console_.print(text(reason))) console_.print(text(cancelled));
+    return exitUnchanged;
 }
 
-void FenroxRun::cancel() {
+int FenroxRun::cancel() {
     console_.newline();
     console_.print(text(cancelled));
+    return exitUnchanged;
 }
 
-void FenroxRun::run(std::string_view commandTail) {
+int FenroxRun::run(std::string_view commandTail) {
     Console& con = console_;
     const Charset charset = con.charset();
 
+    // A Ctrl-Break that ends the run before the rename leaves the disk as it
+    // was, whichever text or key it stops at.
     con.clearScreen();
-    if (!con.print(text(bannerText)) || !con.print(std::string(titleText.size(), '-'))) return;
+    if (!con.print(text(bannerText)) || !con.print(std::string(titleText.size(), '-')))
+        return exitUnchanged;
     con.newline();
     con.newline();
     con.newline();
-    if (!con.print(text(titleText))) return;
+    if (!con.print(text(titleText))) return exitUnchanged;
     con.newline();
     con.newline();
 
     size_t nameStart = commandTail.find_first_not_of(' ');
     std::string name(nameStart == std::string_view::npos ? "" : commandTail.substr(nameStart));
     if (name.empty()) {
-        if (!con.print(text(cancelHint))) return;
+        if (!con.print(text(cancelHint))) return exitUnchanged;
         con.newline();
         std::string line;
-        if (!con.write(text(namePrompt)) || !con.readLine(line)) return;
+        if (!con.write(text(namePrompt)) || !con.readLine(line)) return exitUnchanged;
         name = firstField(line);
     }
-    if (name.empty()) {
-        cancel();
-        return;
-    }
+    if (name.empty()) return cancel();
 
     const std::string givenName = usableName(name, charset);
     const std::string sourceName = upperCase(givenName, charset);
@@ -126,163 +129,155 @@ void FenroxRun::run(std::string_view commandTail) {
 
     con.newline();
     con.newline();
-    if (!con.print(text(working) + sourceName + text(renameNote) + backupName_ + ")")) return;
+    if (!con.print(text(working) + sourceName + text(renameNote) + backupName_ + ")"))
+        return exitUnchanged;
 
     std::optional<std::string> sourceEntry = findRegularFile(givenName, sourceName, charset);
     if (!sourceEntry) {
         con.newline();
         con.print(sourceName + text(notFound));
-        return;
+        return exitUnchanged;
     }
     // A backup that is the source itself would be deleted as the old backup
     // and take the only copy of the text with it: by name for a source that
     // already ends in .QUL, by a link for one whose old backup is the same
     // file.
-    if (backupName_ == sourceName) {
-        refuse(ownBackupRefused);
-        return;
-    }
+    if (backupName_ == sourceName) return refuse(ownBackupRefused);
     if (std::optional<std::string> backupEntry =
             findRegularFile(backupName_, backupName_, charset)) {
-        if (isSameFile(*sourceEntry, *backupEntry)) {
-            refuse(backupIsSourceRefused);
-            return;
-        }
-        if (!clearOldBackup(*backupEntry)) return;
+        if (isSameFile(*sourceEntry, *backupEntry)) return refuse(backupIsSourceRefused);
+        if (std::optional<int> ended = clearOldBackup(*backupEntry)) return *ended;
     }
 
-    if (int err = renameNoReplace(*sourceEntry, backupName_)) {
-        failFileCall(err, FileCall::Rename, ProgramPoint::renameSource);
-        return;
-    }
-    processRenamedSource(*sourceEntry);
+    if (int err = renameNoReplace(*sourceEntry, backupName_))
+        return failFileCall(err, FileCall::Rename, ProgramPoint::renameSource);
+    return processRenamedSource(*sourceEntry);
 }
 
-bool FenroxRun::clearOldBackup(const std::string& backupEntry) {
+std::optional<int> FenroxRun::clearOldBackup(const std::string& backupEntry) {
     console_.newline();
     std::string answer;
-    if (!console_.write(text(overwriteQuestion)) || !console_.readLine(answer)) return false;
-    if (upperCase(firstField(answer), console_.charset()) != "J") {
-        cancel();
-        return false;
-    }
+    if (!console_.write(text(overwriteQuestion)) || !console_.readLine(answer))
+        return exitUnchanged;
+    if (upperCase(firstField(answer), console_.charset()) != "J") return cancel();
     // A backup without any write permission is read-only: like the PC's
     // read-only attribute, it protects the file from being deleted.
     struct stat info;
-    if (stat(backupEntry.c_str(), &info) == 0 && (info.st_mode & 0222) == 0) {
-        fail(errAccessDenied, ProgramPoint::deleteBackup);
-        return false;
-    }
-    if (unlink(backupEntry.c_str()) != 0) {
-        failFileCall(errno, FileCall::Delete, ProgramPoint::deleteBackup);
-        return false;
-    }
-    return true;
+    if (stat(backupEntry.c_str(), &info) == 0 && (info.st_mode & 0222) == 0)
+        return fail(errAccessDenied, ProgramPoint::deleteBackup);
+    if (unlink(backupEntry.c_str()) != 0)
+        return failFileCall(errno, FileCall::Delete, ProgramPoint::deleteBackup);
+    return std::nullopt;
 }
 
-void FenroxRun::processRenamedSource(const std::string& sourceEntry) {
+std::optional<int> FenroxRun::countLines(Count& count) {
+    FileDescriptor backup(open(backupName_.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!backup.isOpen()) return failFileCall(errno, FileCall::Open, ProgramPoint::countOpen);
+
+    // The pass reads the text as an LF text until it meets a CR anywhere in
+    // the file, and then reads it again from the start as a CR text. A CR
+    // text usually shows its first CR within the first block read, so the
+    // false start costs next to nothing, and an LF text is read only once.
+    LineEnd lineEnd = LineEnd::Lf;
+    for (;;) {
+        LineReader reader(backup.get(), lineEnd);
+        if (!reader.isValid()) return fail(errNoMemory, ProgramPoint::countBuffer);
+        if (lineEnd == LineEnd::Lf) reader.stopAtCr();
+
+        int16_t lines = 0;
+        bool tooManyLines = false;
+        std::string_view line;
+        LineReader::Result result;
+        while ((result = reader.next(line)) == LineReader::Result::Line) {
+            if (lines == maxLineCount) {
+                tooManyLines = true;
+                break;
+            }
+            ++lines;
+        }
+        if (result == LineReader::Result::ReadError)
+            return failFileCall(reader.error(), FileCall::Read, ProgramPoint::countRead);
+        const uint64_t dataLength = reader.dataRead();
+        // Whether an LF text holds a CR after all, behind a Ctrl-Z or beyond
+        // the line that stops the pass, only the rest of the file can tell;
+        // such a text is a CR text, and the stop may not stand for it.
+        if (lineEnd == LineEnd::Lf && result != LineReader::Result::CrFound) {
+            LineReader::Result rest = reader.scanRestForCr();
+            if (rest == LineReader::Result::ReadError)
+                return failFileCall(reader.error(), FileCall::Read, ProgramPoint::countRead);
+            result = rest == LineReader::Result::CrFound ? rest : result;
+        }
+        if (result == LineReader::Result::CrFound) {
+            lineEnd = LineEnd::Cr;
+            if (lseek(backup.get(), 0, SEEK_SET) != 0)
+                return failFileCall(errno, FileCall::Read, ProgramPoint::countRewind);
+            continue;
+        }
+        if (tooManyLines) return fail(errTooManyLines, ProgramPoint::countTooManyLines);
+        if (result == LineReader::Result::TooLong)
+            return fail(errLineTooLong, ProgramPoint::countLineTooLong);
+        count = Count{lineEnd, lines, dataLength};
+        return std::nullopt;
+    }
+}
+
+int FenroxRun::processRenamedSource(const std::string& sourceEntry) {
     Console& con = console_;
     // The passes print nothing: a Ctrl-Break that arrives from here on
     // waits until the new file is complete.
     con.holdBreaks();
 
-    int16_t lineCount = 0;
-    uint64_t dataLength = 0; // where the first pass found the end of the data
-    {
-        FileDescriptor backup(open(backupName_.c_str(), O_RDONLY | O_CLOEXEC));
-        if (!backup.isOpen()) {
-            failFileCall(errno, FileCall::Open, ProgramPoint::countOpen);
-            return;
-        }
-        LineReader reader(backup.get());
-        if (!reader.isValid()) {
-            fail(errNoMemory, ProgramPoint::countBuffer);
-            return;
-        }
-        std::string_view line;
-        for (;;) {
-            LineReader::Result result = reader.next(line);
-            if (result == LineReader::Result::End) {
-                dataLength = reader.dataRead();
-                break;
-            }
-            if (result == LineReader::Result::TooLong) {
-                fail(errLineTooLong, ProgramPoint::countLineTooLong);
-                return;
-            }
-            if (result == LineReader::Result::ReadError) {
-                failFileCall(reader.error(), FileCall::Read, ProgramPoint::countRead);
-                return;
-            }
-            if (lineCount == maxLineCount) {
-                fail(errTooManyLines, ProgramPoint::countTooManyLines);
-                return;
-            }
-            ++lineCount;
-        }
-    }
+    Count count{};
+    if (std::optional<int> failed = countLines(count)) return *failed;
 
     FileDescriptor backup(open(backupName_.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!backup.isOpen()) {
-        failFileCall(errno, FileCall::Open, ProgramPoint::copyOpenBackup);
-        return;
-    }
+    if (!backup.isOpen()) return failFileCall(errno, FileCall::Open, ProgramPoint::copyOpenBackup);
     FileDescriptor target(
         open(sourceEntry.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (!target.isOpen()) {
-        failFileCall(errno, FileCall::Create, ProgramPoint::copyCreateSource);
-        return;
-    }
-    LineReader reader(backup.get());
-    reader.setDataLength(dataLength);
-    TabExpandingWriter writer(target.get());
-    if (!reader.isValid() || !writer.isValid()) {
-        fail(errNoMemory, ProgramPoint::copyBuffers);
-        return;
-    }
+    if (!target.isOpen())
+        return failFileCall(errno, FileCall::Create, ProgramPoint::copyCreateSource);
+    LineReader reader(backup.get(), count.lineEnd);
+    reader.setDataLength(count.dataLength);
+    TabExpandingWriter writer(target.get(), count.lineEnd);
+    if (!reader.isValid() || !writer.isValid()) return fail(errNoMemory, ProgramPoint::copyBuffers);
 
     con.newline();
-    if (!con.print(text(processing))) return;
+    // Only a Ctrl-Break that was already waiting before the rename stops
+    // here. The copy is not made then, so the run reports it as one that
+    // did not get its work done.
+    if (!con.print(text(processing))) return exitUnchanged;
 
     std::string_view line;
-    for (int16_t copied = 0; copied < lineCount; ++copied) {
+    for (int16_t copied = 0; copied < count.lines; ++copied) {
         LineReader::Result result = reader.next(line);
         if (result == LineReader::Result::End) break; // the backup shrank since it was counted
         if (result != LineReader::Result::Line) {
             // The lines before this one stay complete in the new file.
             writer.flush();
             if (result == LineReader::Result::TooLong)
-                fail(errLineTooLong, ProgramPoint::copyLineTooLong);
-            else
-                failFileCall(reader.error(), FileCall::Read, ProgramPoint::copyRead);
-            return;
+                return fail(errLineTooLong, ProgramPoint::copyLineTooLong);
+            return failFileCall(reader.error(), FileCall::Read, ProgramPoint::copyRead);
         }
         TabExpandingWriter::Result written = writer.writeLine(line);
         if (written == TabExpandingWriter::Result::TooLong) {
             writer.flush();
-            fail(errLineTooLong, ProgramPoint::copyLineTooLong);
-            return;
+            return fail(errLineTooLong, ProgramPoint::copyLineTooLong);
         }
-        if (written == TabExpandingWriter::Result::WriteError) {
-            failFileCall(writer.error(), FileCall::Write, ProgramPoint::copyWrite);
-            return;
-        }
+        if (written == TabExpandingWriter::Result::WriteError)
+            return failFileCall(writer.error(), FileCall::Write, ProgramPoint::copyWrite);
     }
-    if (writer.flush() != TabExpandingWriter::Result::Ok) {
-        failFileCall(writer.error(), FileCall::Write, ProgramPoint::copyWrite);
-        return;
-    }
-    if (fsync(target.get()) != 0) {
-        failFileCall(errno, FileCall::Sync, ProgramPoint::syncSource);
-        return;
-    }
-    if (int err = target.close()) {
-        failFileCall(err, FileCall::Close, ProgramPoint::closeSource);
-        return;
-    }
+    if (writer.flush() != TabExpandingWriter::Result::Ok)
+        return failFileCall(writer.error(), FileCall::Write, ProgramPoint::copyWrite);
+    if (fsync(target.get()) != 0)
+        return failFileCall(errno, FileCall::Sync, ProgramPoint::syncSource);
+    if (int err = target.close())
+        return failFileCall(err, FileCall::Close, ProgramPoint::closeSource);
     backup.close();
 
+    // The copy is complete: a Ctrl-Break now only keeps "Fertig!" off the
+    // screen.
     con.releaseBreaks();
     con.newline();
     con.print(text(done));
+    return exitComplete;
 }

@@ -62,9 +62,11 @@ inline char* copyRun(char* out, const char* run, size_t length) {
 
 } // namespace
 
-TabExpandingWriter::TabExpandingWriter(int fd, size_t maxLength, size_t capacity)
+TabExpandingWriter::TabExpandingWriter(int fd, LineEnd lineEnd, size_t maxLength, size_t capacity)
     : fd_(fd), maxLength_(maxLength), capacity_(capacity),
-      buffer_(static_cast<char*>(std::malloc(capacity))) {
+      buffer_(static_cast<char*>(std::malloc(capacity))),
+      lineEndBytes_{lineEnd == LineEnd::Cr ? '\r' : '\n', '\n'},
+      lineEndLength_(lineEnd == LineEnd::Cr ? 2 : 1) {
     assert(capacity >= maxLength + lineRoomSlack);
 }
 
@@ -123,8 +125,9 @@ TabExpandingWriter::Result TabExpandingWriter::writeLine(std::string_view line) 
         std::memcpy(out, &spaceWord, spacesPerTab);
         out += spacesPerTab;
     }
-    *out++ = '\r';
-    *out++ = '\n';
+    // Both bytes are stored either way, which saves a branch per line.
+    std::memcpy(out, lineEndBytes_, sizeof lineEndBytes_);
+    out += lineEndLength_;
     used_ = out - buffer_;
     return Result::Ok;
 }

@@ -85,7 +85,7 @@ TEST(FenroxConsole, typedLineTakesAtMost255Characters) {
     ASSERT_TRUE(fenrox.waitFor(namePrompt));
     ASSERT_TRUE(fenrox.waitForRawMode());
     fenrox.type(std::string(300, 'q') + "\r");
-    EXPECT_EQ(fenrox.finish(), 0);
+    EXPECT_EQ(fenrox.finish(), 1);
     EXPECT_NE(fenrox.output().find(namePrompt + std::string(255, 'q') + "\r\n"), std::string::npos);
     EXPECT_NE(fenrox.output().find("\r\n" + std::string(255, 'Q') + " nicht gefunden!\r\n"),
               std::string::npos);
@@ -98,7 +98,7 @@ TEST(FenroxConsole, ctrlCAtTheNamePromptEndsTheRunSilently) {
     ASSERT_TRUE(fenrox.waitFor(namePrompt));
     ASSERT_TRUE(fenrox.waitForRawMode());
     fenrox.type("lies.txt\x03");
-    EXPECT_EQ(fenrox.finish(), 0);
+    EXPECT_EQ(fenrox.finish(), 1);
     const std::string& output = fenrox.output();
     EXPECT_EQ(output.substr(output.find(namePrompt) + namePrompt.size()), "lies.txt\r\n");
     EXPECT_EQ(dir.names(), std::vector<std::string>{"lies.txt"});
@@ -116,7 +116,7 @@ TEST(FenroxConsole, sigintAtTheOverwriteQuestionEndsTheRunSilently) {
     fenrox.type("j");
     ASSERT_TRUE(fenrox.waitFor(overwritePrompt + "j"));
     fenrox.interrupt();
-    EXPECT_EQ(fenrox.finish(), 0);
+    EXPECT_EQ(fenrox.finish(), 1);
     const std::string& output = fenrox.output();
     EXPECT_EQ(output.substr(output.find(overwritePrompt) + overwritePrompt.size()), "j\r\n");
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"LIES.QUL", "lies.txt"}));

@@ -1,5 +1,5 @@
-// fenrox on real text files of this machine, as they are and with CR LF line
-// ends, compared with an expectation computed independently.
+// fenrox on real text files of this machine, as they are (LF texts) and with
+// CR LF line ends, compared with an expectation computed independently.
 
 #include "FenroxProcess.h"
 #include "ReferenceDetab.h"
@@ -45,8 +45,8 @@ TEST(FenroxCorpus, realFilesComeOutAsTheReferenceSays) {
             dir.write(name, text);
             int exitCode = -1;
             std::string output = runFenrox(dir.path(), {name}, "", exitCode);
-            EXPECT_EQ(exitCode, 0);
             DetabExpectation expected = referenceDetab(text);
+            EXPECT_EQ(exitCode, expected.errorNumber);
             std::vector<std::string> names = dir.names();
             ASSERT_EQ(names.size(), expected.failsWhileCounting ? 1u : 2u) << output;
             std::string backup = names[0] == name ? names[1] : names[0];

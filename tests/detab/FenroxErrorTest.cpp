@@ -48,10 +48,10 @@ TEST_P(LineLimit, stopsAsTheReferenceSaysAndLeavesTheStateReached) {
     dir.write("lies.txt", row.source);
     int exitCode = -1;
     std::string output = runFenrox(dir.path(), {"lies.txt"}, "", exitCode);
-    EXPECT_EQ(exitCode, 0);
+    DetabExpectation expected = referenceDetab(row.source);
+    EXPECT_EQ(exitCode, expected.errorNumber);
     EXPECT_TRUE(endsWith(output, headLine + row.tail)) << output.substr(output.size() - 80);
 
-    DetabExpectation expected = referenceDetab(row.source);
     EXPECT_EQ(dir.read("LIES.QUL"), row.source);
     if (expected.failsWhileCounting) {
         EXPECT_EQ(dir.names(), std::vector<std::string>{"LIES.QUL"});
@@ -76,7 +76,18 @@ INSTANTIATE_TEST_SUITE_P(
                   "\nBearbeitung...\n\nFertig!\n"},
         LimitCase{"tabsGrowBeyondTheLimit",
                   "erste\tZeile\r\n" + std::string(32744, 'x') + "\t\r\nz",
-                  "\nBearbeitung...\n\nError 15 at pgm-ctr: 1520\n"}),
+                  "\nBearbeitung...\n\nError 15 at pgm-ctr: 1520\n"},
+        LimitCase{"lfLines32767", repeatedLines(32767, "\tz\n"), "\nBearbeitung...\n\nFertig!\n"},
+        LimitCase{"lfLines32768", repeatedLines(32768, "z\n"), "\nError 6 at pgm-ctr: 1230\n"},
+        LimitCase{"lfLineOf32751", "kurz\n" + std::string(32751, 'x') + "\n",
+                  "\nError 15 at pgm-ctr: 1240\n"},
+        LimitCase{"lfTabsGrowBeyondTheLimit", "erste\tZeile\n" + std::string(32744, 'x') + "\t\nz",
+                  "\nBearbeitung...\n\nError 15 at pgm-ctr: 1520\n"},
+        // A CR behind the line that would stop the run as an LF text, and
+        // beyond the block read with that line, makes it a CR text, and only
+        // the limits of that text count: its first line holds all the LFs.
+        LimitCase{"crLongAfterTheLine32768", repeatedLines(32768 + 40000, "z\n") + "\r",
+                  "\nError 15 at pgm-ctr: 1240\n"}),
     [](const testing::TestParamInfo<LimitCase>& info) { return info.param.name; });
 
 // Checks that a run that failed before the rename left the directory as it was.
@@ -91,7 +102,7 @@ TEST(FenroxError, backupNameTakenByADirectoryStopsAtTheRename) {
     mkdir(dir.pathOf("LIES.QUL").c_str(), 0755);
     int exitCode = -1;
     std::string output = runFenrox(dir.path(), {"lies.txt"}, "", exitCode);
-    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(exitCode, 58);
     EXPECT_TRUE(endsWith(output, headLine + "\nError 58 at pgm-ctr: 1100\n")) << output;
     expectUnchanged(dir, {"LIES.QUL", "lies.txt"});
 }
@@ -102,6 +113,7 @@ TEST(FenroxError, danglingLinkUnderTheBackupNameIsNeverReplaced) {
     ASSERT_EQ(symlink("nirgends", dir.pathOf("LIES.QUL").c_str()), 0);
     int exitCode = -1;
     std::string output = runFenrox(dir.path(), {"lies.txt"}, "", exitCode);
+    EXPECT_EQ(exitCode, 58);
     EXPECT_TRUE(endsWith(output, "\nError 58 at pgm-ctr: 1100\n")) << output;
     expectUnchanged(dir, {"LIES.QUL", "lies.txt"});
 }
@@ -113,7 +125,7 @@ TEST(FenroxError, readOnlyBackupIsNotDeleted) {
     chmod(dir.pathOf("LIES.QUL").c_str(), 0444);
     int exitCode = -1;
     std::string output = runFenrox(dir.path(), {"lies.txt"}, "J\n", exitCode);
-    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(exitCode, 75);
     EXPECT_TRUE(endsWith(output, "(J/N)? J\n\nError 75 at pgm-ctr: 1020\n")) << output;
     expectUnchanged(dir, {"LIES.QUL", "lies.txt"});
     EXPECT_EQ(dir.read("LIES.QUL"), "alt");
@@ -146,7 +158,7 @@ TEST(FenroxError, directoryThatRefusesChangesStopsBeforeAnyChange) {
         int exitCode = -1;
         std::string output = runFenrox(dir.path(), {"lies.txt"}, "j\n", exitCode);
         lockDirectory(dir.path(), false);
-        EXPECT_EQ(exitCode, 0);
+        EXPECT_EQ(exitCode, 75);
         EXPECT_TRUE(endsWith(output, withBackup ? "(J/N)? j\n\nError 75 at pgm-ctr: 1020\n"
                                                 : headLine + "\nError 75 at pgm-ctr: 1100\n"))
             << output;
@@ -184,7 +196,7 @@ TEST(FenroxError, readOnlyFileSystemStopsAtTheRename) {
     ASSERT_TRUE(fs.makeReadOnly());
     int exitCode = -1;
     std::string output = runFenrox(dir.path(), {"lies.txt"}, "", exitCode);
-    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(exitCode, 70);
     EXPECT_TRUE(endsWith(output, headLine + "\nError 70 at pgm-ctr: 1100\n")) << output;
     expectUnchanged(dir, {"lies.txt"});
 }
@@ -199,7 +211,7 @@ TEST(FenroxError, fullFileSystemStopsWhileWritingAndKeepsTheBackup) {
     ASSERT_EQ(dir.read("lies.txt"), full);
     int exitCode = -1;
     std::string output = runFenrox(dir.path(), {"lies.txt"}, "", exitCode);
-    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(exitCode, 61);
     EXPECT_TRUE(endsWith(output, "Bearbeitung...\n\nError 61 at pgm-ctr: 1530\n")) << output;
     EXPECT_EQ(dir.read("LIES.QUL"), full);
     std::optional<std::string> partial = dir.read("lies.txt");

@@ -2,6 +2,7 @@
 // name, the name rules, the overwrite question and the files left behind.
 
 #include "FenroxProcess.h"
+#include "ReferenceDetab.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +70,7 @@ TEST(FenroxRun, emptyNameCancelsWithoutTouchingTheDisk) {
         dir.write("lies.txt", source);
         int exitCode = -1;
         std::string output = runFenrox(dir.path(), {}, input, exitCode);
-        EXPECT_EQ(exitCode, 0);
+        EXPECT_EQ(exitCode, 1);
         EXPECT_EQ(output.substr(output.size() - 14), "\nAbgebrochen!\n");
         EXPECT_EQ(output.find("Bearbeite"), std::string::npos);
         EXPECT_EQ(dir.names(), std::vector<std::string>{"lies.txt"});
@@ -92,7 +93,7 @@ TEST_P(TypedName, usesTheFirstFieldOfTheLine) {
     dir.write("lies.txt", source);
     int exitCode = -1;
     std::string output = runFenrox(dir.path(), {}, std::string(row.typed) + "\n", exitCode);
-    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(exitCode, row.processed ? 0 : 1);
     std::string shown = std::string("Bearbeite: ") + row.shownName + " (";
     EXPECT_NE(output.find("\n" + shown), std::string::npos) << output;
     if (row.processed) {
@@ -134,7 +135,7 @@ TEST_P(RefusedName, isNeverFound) {
     mkdir(dir.pathOf("ORDNER").c_str(), 0755);
     int exitCode = -1;
     std::string output = runFenrox(dir.path(), {row.given}, "", exitCode);
-    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(exitCode, 1);
     std::string tail = screen({"", std::string(row.shownName) + " nicht gefunden!"});
     ASSERT_GE(output.size(), tail.size());
     EXPECT_EQ(output.substr(output.size() - tail.size()), tail);
@@ -217,7 +218,7 @@ TEST(FenroxRun, sourceWithExtensionQulIsRefusedBeforeAnyChange) {
     dir.write("alt.qul", source);
     int exitCode = -1;
     std::string output = runFenrox(dir.path(), {"alt.qul"}, "J\n", exitCode);
-    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(exitCode, 1);
     std::string tail =
         screen({"Bearbeite: ALT.QUL (Quelldatei umbenennen in: ALT.QUL)", "",
                 "Die Datei hat schon die Endung .QUL und kann nicht ihre eigene Sicherung sein.",
@@ -234,7 +235,7 @@ TEST(FenroxRun, oldBackupThatIsTheSourceItselfIsRefused) {
     ASSERT_EQ(symlink("LIES.QUL", dir.pathOf("lies.txt").c_str()), 0);
     int exitCode = -1;
     std::string output = runFenrox(dir.path(), {"lies.txt"}, "j\n", exitCode);
-    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(exitCode, 1);
     EXPECT_TRUE(output.ends_with(screen(
         {"Bearbeite: LIES.TXT (Quelldatei umbenennen in: LIES.QUL)", "",
          "Die Datei mit Endung *.QUL ist dieselbe Datei wie die Quelldatei.", "Abgebrochen!"})))
@@ -259,7 +260,7 @@ TEST_P(OverwriteAnswer, deletesTheOldBackupOnlyForJ) {
     int exitCode = -1;
     std::string output =
         runFenrox(dir.path(), {"lies.txt"}, std::string(row.answer) + "\n", exitCode);
-    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(exitCode, row.overwrites ? 0 : 1);
     EXPECT_NE(output.find(screen({"Bearbeite: LIES.TXT (Quelldatei umbenennen in: LIES.QUL)", "",
                                   "Datei mit Endung *.QUL schon vorhanden. \xc3\x9c"
                                   "berschreiben (J/N)? " +
@@ -311,40 +312,74 @@ TEST(FenroxRun, backupNameDropsEverythingFromTheFirstDot) {
     EXPECT_EQ(dir.names(), (std::vector<std::string>{".PROFILE.QUL", ".profile", "A.QUL", "README",
                                                      "README.QUL", "a.b.c"}));
     EXPECT_EQ(dir.read("README"), "r        \r\n");
-    EXPECT_EQ(dir.read("a.b.c"), "abc        \r\n");
-    EXPECT_EQ(dir.read(".profile"), "        p\r\n");
+    EXPECT_EQ(dir.read("a.b.c"), "abc        \n");
+    EXPECT_EQ(dir.read(".profile"), "        p\n");
 }
 
-TEST(FenroxRun, textRulesAreAppliedToTheNewFile) {
-    struct Row {
-        const char* name;
-        std::string source;
-        std::string result;
-    };
-    const Row rows[] = {
-        {"emptySource", "", ""},
-        {"ctrlZFirst", std::string("\x1a") + "a\tb\r\n", ""},
-        {"ctrlZInLine", std::string("ab\x1a") + "cd\r\n", "ab\r\n"},
-        {"loneLfStays", "a\nb\r\n", "a\nb\r\n"},
-        {"loneCrBecomesCrLf", "a\rb", "a\r\nb\r\n"},
-        {"emptyLines", "\r\n\r\n\r", "\r\n\r\n\r\n"},
-        {"tabsAtAnyColumn", "\t1234567\t12\t",
-         std::string(8, ' ') + "1234567" + std::string(8, ' ') + "12" + std::string(8, ' ') +
-             "\r\n"},
-        {"otherControlBytesStay", std::string("\0\x01\x1b\x7f\xff", 5),
-         std::string("\0\x01\x1b\x7f\xff\r\n", 7)},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        TempDir dir;
-        dir.write("t.txt", row.source);
-        int exitCode = -1;
-        std::string output = runFenrox(dir.path(), {"t.txt"}, "", exitCode);
-        EXPECT_EQ(output.substr(output.size() - 9), "\nFertig!\n");
-        EXPECT_EQ(dir.read("t.txt"), row.result);
-        EXPECT_EQ(dir.read("T.QUL"), row.source);
-    }
+struct TextCase {
+    const char* name;
+    std::string source;
+    std::string newFile;
+};
+
+class TextRules : public testing::TestWithParam<TextCase> {};
+
+// Each row states its new file; the reference that the limit and corpus
+// tests rely on must agree with it.
+TEST_P(TextRules, newFileIsAsTheReferenceSays) {
+    const TextCase& row = GetParam();
+    TempDir dir;
+    dir.write("t.txt", row.source);
+    int exitCode = -1;
+    std::string output = runFenrox(dir.path(), {"t.txt"}, "", exitCode);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(output.ends_with("\nFertig!\n")) << output;
+    EXPECT_EQ(dir.read("t.txt"), row.newFile);
+    EXPECT_EQ(dir.read("T.QUL"), row.source);
+    DetabExpectation expected = referenceDetab(row.source);
+    EXPECT_EQ(expected.errorNumber, 0);
+    EXPECT_EQ(expected.newFile, row.newFile);
 }
+
+const std::string eight(8, ' ');
+
+INSTANTIATE_TEST_SUITE_P(
+    Fenrox, TextRules,
+    testing::Values(
+        TextCase{"empty", "", ""},
+        TextCase{"lfOnly", "a\tb\n\tc\n", "a" + eight + "b\n" + eight + "c\n"},
+        TextCase{"lfLastLineWithoutEnd", "a\nb\t", "a\nb" + eight + "\n"},
+        TextCase{"lfEmptyLines", "\n\nx\n\n", "\n\nx\n\n"},
+        TextCase{"noLineEndAtAll", "a\tb", "a" + eight + "b\n"},
+        TextCase{"crLf", "a\tb\r\nc\r\n", "a" + eight + "b\r\nc\r\n"},
+        TextCase{"crLfLastLineWithoutEnd", "a\r\n\tb", "a\r\n" + eight + "b\r\n"},
+        TextCase{"loneCr", "a\rb\r", "a\r\nb\r\n"},
+        TextCase{"crLfEmptyLines", "\r\n\r\n\r", "\r\n\r\n\r\n"},
+        TextCase{"oneCrAmongLfsMakesACrText", "a\nb\nc\rd\ne\n", "a\nb\nc\r\nd\ne\n\r\n"},
+        TextCase{"crAtTheVeryEnd", "a\tb\n\r", "a" + eight + "b\n\r\n"},
+        TextCase{"crBehindCtrlZ", "a\tb\n\x1a\r", "a" + eight + "b\n\r\n"},
+        // The CR comes long after the block that holds the Ctrl-Z.
+        TextCase{"crBehindCtrlZBeyondTheFirstBlock",
+                 "a\tb\nc\n\x1a" + std::string(200000, 'x') + "\r", "a" + eight + "b\nc\n\r\n"},
+        TextCase{"lfTextCtrlZEndsTheData",
+                 "ab\x1a"
+                 "cd\n",
+                 "ab\n"},
+        TextCase{"crTextCtrlZEndsTheData",
+                 "ab\x1a"
+                 "cd\r\n",
+                 "ab\r\n"},
+        TextCase{"ctrlZFirst",
+                 "\x1a"
+                 "a\tb\r\n",
+                 ""},
+        TextCase{"lfTextNulAndControlBytes", std::string("\0\x01\n\x1b\x7f\xff\0", 7),
+                 std::string("\0\x01\n\x1b\x7f\xff\0\n", 8)},
+        TextCase{"crTextNulAndControlBytes", std::string("\0\r\n\x1b\x7f\xff", 6),
+                 std::string("\0\r\n\x1b\x7f\xff\r\n", 8)},
+        TextCase{"tabsAtAnyColumn", "\t1234567\t12\t",
+                 eight + "1234567" + eight + "12" + eight + "\n"}),
+    [](const testing::TestParamInfo<TextCase>& info) { return info.param.name; });
 
 TEST(FenroxRun, asciiLocaleSpellsTheUmlautOut) {
     TempDir dir;

@@ -4,6 +4,9 @@
 
 DetabExpectation referenceDetab(std::string_view source) {
     DetabExpectation result;
+    // The whole file decides, the bytes behind a Ctrl-Z included.
+    const bool lfText = source.find('\r') == std::string_view::npos;
+    const char lineEnd = lfText ? '\n' : '\r';
     size_t end = source.find('\x1a');
     if (end == std::string_view::npos) end = source.size();
 
@@ -11,11 +14,11 @@ DetabExpectation referenceDetab(std::string_view source) {
     size_t pos = 0;
     while (pos < end) {
         std::string line;
-        while (pos < end && source[pos] != '\r')
+        while (pos < end && source[pos] != lineEnd)
             line.push_back(source[pos++]);
         if (pos < end) {
             ++pos;
-            if (pos < end && source[pos] == '\n') ++pos;
+            if (!lfText && pos < end && source[pos] == '\n') ++pos;
         }
         if (line.size() > 32750) {
             result.errorNumber = 15;
@@ -41,7 +44,7 @@ DetabExpectation referenceDetab(std::string_view source) {
             result.errorNumber = 15;
             return result;
         }
-        result.newFile += expanded + "\r\n";
+        result.newFile += expanded + (lfText ? "\n" : "\r\n");
     }
     return result;
 }

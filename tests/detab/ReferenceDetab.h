@@ -12,5 +12,6 @@ struct DetabExpectation {
     std::string newFile;             // what the new file holds (when it exists)
 };
 
-/// Computes the expected outcome for the given source bytes.
+/// Computes the expected outcome for the given source bytes. A source with a CR anywhere is
+/// read with CR line ends and copied with CR LF; one without any CR with LF for both.
 DetabExpectation referenceDetab(std::string_view source);

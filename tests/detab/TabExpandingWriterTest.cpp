@@ -24,20 +24,25 @@ const std::string eight(8, ' ');
 TEST(TabExpandingWriter, eachTabBecomesEightSpaces) {
     struct Row {
         const char* name;
+        LineEnd lineEnd;
         std::string line;
         std::string written;
     };
     const Row rows[] = {
-        {"noTab", "abc", "abc\r\n"},
-        {"empty", "", "\r\n"},
-        {"between", "a\tb", "a" + eight + "b\r\n"},
-        {"twoTabs", "\t\t", eight + eight + "\r\n"},
-        {"columnDoesNotMatter", "1234567\t12\t", "1234567" + eight + "12" + eight + "\r\n"},
-        {"otherBytesStay", std::string("\0\r\n\x1a", 4), std::string("\0\r\n\x1a\r\n", 6)},
+        {"noTab", LineEnd::Cr, "abc", "abc\r\n"},
+        {"empty", LineEnd::Cr, "", "\r\n"},
+        {"between", LineEnd::Cr, "a\tb", "a" + eight + "b\r\n"},
+        {"twoTabs", LineEnd::Cr, "\t\t", eight + eight + "\r\n"},
+        {"columnDoesNotMatter", LineEnd::Cr, "1234567\t12\t",
+         "1234567" + eight + "12" + eight + "\r\n"},
+        {"otherBytesStay", LineEnd::Cr, std::string("\0\r\n\x1a", 4),
+         std::string("\0\r\n\x1a\r\n", 6)},
+        {"lfText", LineEnd::Lf, "a\tb", "a" + eight + "b\n"},
+        {"lfEmpty", LineEnd::Lf, "", "\n"},
     };
     for (const Row& row : rows) {
         int fd = memfd_create("out", 0);
-        TabExpandingWriter writer(fd);
+        TabExpandingWriter writer(fd, row.lineEnd);
         EXPECT_EQ(writer.writeLine(row.line), TabExpandingWriter::Result::Ok) << row.name;
         EXPECT_EQ(writer.flush(), TabExpandingWriter::Result::Ok);
         EXPECT_EQ(contentOf(fd), row.written) << row.name;
@@ -47,7 +52,7 @@ TEST(TabExpandingWriter, eachTabBecomesEightSpaces) {
 
 TEST(TabExpandingWriter, lineGrowingBeyondTheLimitIsNotWritten) {
     int fd = memfd_create("out", 0);
-    TabExpandingWriter writer(fd, 10, 44);
+    TabExpandingWriter writer(fd, LineEnd::Cr, 10, 44);
     EXPECT_EQ(writer.writeLine("12\t"), TabExpandingWriter::Result::Ok); // exactly 10
     EXPECT_EQ(writer.writeLine("123\t"), TabExpandingWriter::Result::TooLong);
     EXPECT_EQ(writer.writeLine("\t\t"), TabExpandingWriter::Result::TooLong);
@@ -59,18 +64,22 @@ TEST(TabExpandingWriter, lineGrowingBeyondTheLimitIsNotWritten) {
 }
 
 TEST(TabExpandingWriter, smallBufferFlushesBetweenLines) {
-    int fd = memfd_create("out", 0);
-    TabExpandingWriter writer(fd, 11, 45);
-    std::string expected;
-    for (int i = 0; i < 50; ++i) {
-        std::string line = std::string(i % 3, 'a') + (i % 2 ? "\t" : "") + std::to_string(i % 10);
-        ASSERT_EQ(writer.writeLine(line), TabExpandingWriter::Result::Ok);
-        expected +=
-            std::string(i % 3, 'a') + (i % 2 ? eight : "") + std::to_string(i % 10) + "\r\n";
+    for (LineEnd lineEnd : {LineEnd::Cr, LineEnd::Lf}) {
+        SCOPED_TRACE(lineEnd == LineEnd::Cr ? "CR" : "LF");
+        int fd = memfd_create("out", 0);
+        TabExpandingWriter writer(fd, lineEnd, 11, 45);
+        std::string expected;
+        for (int i = 0; i < 50; ++i) {
+            std::string line =
+                std::string(i % 3, 'a') + (i % 2 ? "\t" : "") + std::to_string(i % 10);
+            ASSERT_EQ(writer.writeLine(line), TabExpandingWriter::Result::Ok);
+            expected += std::string(i % 3, 'a') + (i % 2 ? eight : "") + std::to_string(i % 10) +
+                        (lineEnd == LineEnd::Cr ? "\r\n" : "\n");
+        }
+        EXPECT_EQ(writer.flush(), TabExpandingWriter::Result::Ok);
+        EXPECT_EQ(contentOf(fd), expected);
+        close(fd);
     }
-    EXPECT_EQ(writer.flush(), TabExpandingWriter::Result::Ok);
-    EXPECT_EQ(contentOf(fd), expected);
-    close(fd);
 }
 
 // Expands a line the plain way, for comparison.
@@ -86,7 +95,7 @@ TEST(TabExpandingWriter, longLinesMatchThePlainExpansionAtEveryTabPosition) {
     // and at block edges; some grow just beyond the limit of 300.
     std::mt19937 random(1234);
     int fd = memfd_create("out", 0);
-    TabExpandingWriter writer(fd, 300, 4096);
+    TabExpandingWriter writer(fd, LineEnd::Cr, 300, 4096);
     std::string expected;
     int tooLong = 0;
     for (int i = 0; i < 2000; ++i) {
@@ -113,7 +122,7 @@ TEST(TabExpandingWriter, longLinesMatchThePlainExpansionAtEveryTabPosition) {
 
 TEST(TabExpandingWriter, writeErrorIsReported) {
     int fd = open("/dev/null", O_RDONLY);
-    TabExpandingWriter writer(fd);
+    TabExpandingWriter writer(fd, LineEnd::Cr);
     EXPECT_EQ(writer.writeLine("a"), TabExpandingWriter::Result::Ok);
     EXPECT_EQ(writer.flush(), TabExpandingWriter::Result::WriteError);
     EXPECT_EQ(writer.error(), EBADF);
