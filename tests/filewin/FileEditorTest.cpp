@@ -249,17 +249,17 @@ TEST_F(FileEditorTest, BlockFollowsTheTextInSteps) {
 
 TEST_F(FileEditorTest, EachSaveKeepsThePreviousVersionAsBackup) {
     dir.write("letter.txt", "on disk");
-    dir.write("letter.BAK", "ancient");
+    dir.write("letter.txt.BAK", "ancient");
     ::chmod(dir.path("letter.txt").c_str(), 0640);
     auto ed = open(dir.path("letter.txt"));
     type(*ed, "first ");
     ASSERT_TRUE(ed->save());
     EXPECT_EQ(dir.read("letter.txt"), "first on disk");
-    EXPECT_EQ(dir.read("letter.BAK"), "on disk");
+    EXPECT_EQ(dir.read("letter.txt.BAK"), "on disk");
     type(*ed, "second ");
     ASSERT_TRUE(ed->save());
     EXPECT_EQ(dir.read("letter.txt"), "first second on disk");
-    EXPECT_EQ(dir.read("letter.BAK"), "first on disk");
+    EXPECT_EQ(dir.read("letter.txt.BAK"), "first on disk");
     EXPECT_EQ(host::fileMode(dir.path("letter.txt")), std::optional<mode_t>(0640));
     EXPECT_TRUE(log.calls.empty());
 
@@ -267,7 +267,7 @@ TEST_F(FileEditorTest, EachSaveKeepsThePreviousVersionAsBackup) {
     editorOptions &= ~engine::optKeepBackup;
     type(*ed, "third ");
     ASSERT_TRUE(ed->save());
-    EXPECT_EQ(dir.read("letter.BAK"), "first on disk");
+    EXPECT_EQ(dir.read("letter.txt.BAK"), "first on disk");
     // Leading dots belong to the name: ".profile" backs up as ".profile.BAK".
     editorOptions |= engine::optKeepBackup;
     dir.write(".profile", "p");
@@ -277,15 +277,15 @@ TEST_F(FileEditorTest, EachSaveKeepsThePreviousVersionAsBackup) {
 }
 
 TEST_F(FileEditorTest, NewFileLeavesAnUnrelatedBackupAlone) {
-    // letter.doc's backup is also letter.txt's backup name; saving the new
-    // letter.txt has nothing to keep and must not destroy it.
-    dir.write("letter.BAK", "backup of letter.doc");
+    // A backup left from an earlier letter.txt: saving a new letter.txt has
+    // nothing to keep and must not destroy it.
+    dir.write("letter.txt.BAK", "backup of an earlier letter");
     auto ed = open("");
     ed->fileName = dir.path("letter.txt");
     type(*ed, "new");
     ASSERT_TRUE(ed->save());
     EXPECT_EQ(dir.read("letter.txt"), "new");
-    EXPECT_EQ(dir.read("letter.BAK"), "backup of letter.doc");
+    EXPECT_EQ(dir.read("letter.txt.BAK"), "backup of an earlier letter");
 }
 
 TEST_F(FileEditorTest, SavingUnderADirectoryNameMovesNothing) {
@@ -300,26 +300,21 @@ TEST_F(FileEditorTest, SavingUnderADirectoryNameMovesNothing) {
     EXPECT_FALSE(dir.exists("folder.BAK"));
 }
 
-TEST_F(FileEditorTest, FileNamedBakIsWrittenWithoutBackupAndSurvivesFailures) {
-    dir.write("notes.BAK", "old notes");
-    auto ed = open(dir.path("notes.BAK"));
-    type(*ed, "new ");
-
-    host::FileFaults::fail(host::FileOp::create, EACCES);
-    EXPECT_FALSE(ed->save());
-    EXPECT_EQ(dir.read("notes.BAK"), "old notes") << "the only copy must not be deleted";
-    host::FileFaults::reset();
-
-    host::FileFaults::fail(host::FileOp::write, ENOSPC, 1, 3);
-    EXPECT_FALSE(ed->save());
-    host::FileFaults::reset();
-    EXPECT_TRUE(ed->modified);
-    EXPECT_EQ(textOf(*ed), "new old notes");
-
-    ASSERT_TRUE(ed->save());
-    EXPECT_EQ(dir.read("notes.BAK"), "new old notes");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
-    EXPECT_EQ(log.codes(), (std::vector<uint16_t>{engine::dcCreateFailed, engine::dcWriteFailed}));
+TEST_F(FileEditorTest, BackupKeepsTheWholeNameSoEveryFileHasItsOwn) {
+    // foo.c and foo.h would share one backup if the extension were dropped,
+    // and x.BAK would be its own backup.
+    for (const char* name : {"foo.c", "foo.h", "notes.BAK"})
+        dir.write(name, std::string("old ") + name);
+    for (const char* name : {"foo.c", "foo.h", "notes.BAK"}) {
+        SCOPED_TRACE(name);
+        auto ed = open(dir.path(name));
+        type(*ed, "new ");
+        ASSERT_TRUE(ed->save());
+        EXPECT_EQ(dir.read(name), std::string("new old ") + name);
+        EXPECT_EQ(dir.read(std::string(name) + ".BAK"), std::string("old ") + name);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 6);
+    EXPECT_TRUE(log.calls.empty());
 }
 
 TEST_F(FileEditorTest, RefusedRenameDeletesNothingElseAndSaveGoesOn) {
@@ -330,7 +325,7 @@ TEST_F(FileEditorTest, RefusedRenameDeletesNothingElseAndSaveGoesOn) {
     ASSERT_TRUE(ed->save());
     host::FileFaults::reset();
     EXPECT_EQ(dir.read("a.txt"), "version 2 version 1");
-    EXPECT_FALSE(dir.exists("a.BAK"));
+    EXPECT_FALSE(dir.exists("a.txt.BAK"));
     EXPECT_TRUE(log.calls.empty()) << "backup errors are not reported";
 }
 
@@ -352,7 +347,7 @@ TEST_F(FileEditorTest, SaveFailuresKeepTheTextAndTheBackup) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         dir.write("doc.txt", "previous");
-        std::filesystem::remove(dir.path("doc.BAK"));
+        std::filesystem::remove(dir.path("doc.txt.BAK"));
         log.calls.clear();
         auto ed = open(dir.path("doc.txt"));
         type(*ed, "edited ");
@@ -363,7 +358,7 @@ TEST_F(FileEditorTest, SaveFailuresKeepTheTextAndTheBackup) {
         EXPECT_EQ(log.calls[0].name, dir.path("doc.txt"));
         EXPECT_TRUE(ed->modified);
         EXPECT_EQ(textOf(*ed), "edited previous");
-        EXPECT_EQ(dir.read("doc.BAK"), "previous");
+        EXPECT_EQ(dir.read("doc.txt.BAK"), "previous");
     }
 }
 
@@ -399,7 +394,7 @@ TEST_F(FileEditorTest, FullDiskGivesWriteErrorAndKeepsBackup) {
     EXPECT_EQ(log.calls[0].name, dir.path("small/big.txt"));
     EXPECT_TRUE(ed->modified);
     EXPECT_EQ(ed->length, 65000 + 8);
-    EXPECT_EQ(dir.read("small/big.BAK"), "previous");
+    EXPECT_EQ(dir.read("small/big.txt.BAK"), "previous");
 }
 
 TEST_F(FileEditorTest, ReadOnlyFileSystemGivesCreateErrorAndKeepsTheFile) {
@@ -488,7 +483,7 @@ TEST_F(FileEditorTest, SaveAsTakesTheExpandedNameButTheClipboardStaysNameless) {
     EXPECT_TRUE(ed->saveAs());
     engine::clipboardEditor = nullptr;
     EXPECT_TRUE(ed->fileName.empty());
-    EXPECT_EQ(dir.read("chosen.BAK"), "clip");
+    EXPECT_EQ(dir.read("chosen.txt.BAK"), "clip");
 
     // Cancelled: the name stays as it was.
     log.answer = nullptr;
