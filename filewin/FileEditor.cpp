@@ -10,19 +10,54 @@
 #include "platform/ui/Commands.h"
 #include "platform/ui/Group.h"
 
-#include <sys/stat.h>
-
 namespace filewin {
 
 using engine::EditorDialogHook;
 
 namespace {
 
-// Whether `path` names an existing directory. A save must never move a
-// directory aside as the backup of a file of the same name.
-bool isDirectory(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+// How the written new version takes the file's place.
+enum class Replacement : uint8_t {
+    done,     // the new version has the name, the old one is the backup
+    failed,   // nothing changed: file and backup are as they were
+    noBackup, // no backup could be made; file and backup are as they were
+};
+
+// The backup step and the rename that puts `temp` (the new version, on the
+// disk) in place of `target`, which exists. The old backup is first moved
+// aside, not deleted, so that every failure can be undone: file, backup and
+// the rest of the directory then stay as they were. Errors are cleared
+// here; the caller reports only the outcome.
+Replacement replaceKeepingBackup(const std::string& temp, const std::string& target) {
+    const std::string backup = host::backupName(target);
+    std::string aside;
+    host::FileInfo old;
+    if (host::examineFile(backup, old)) {
+        // A directory, FIFO or device that happens to carry the backup's
+        // name is none of the editor's business.
+        if (old.kind != host::FileKind::regular && old.kind != host::FileKind::symbolicLink)
+            return Replacement::noBackup;
+        if (!host::renameToUnique(backup, aside)) {
+            host::ioResult();
+            return Replacement::noBackup;
+        }
+    }
+    host::ioResult();
+    if (!host::renameFile(target, backup)) {
+        if (!aside.empty()) host::renameFile(aside, backup);
+        host::ioResult();
+        return Replacement::noBackup;
+    }
+    if (!host::renameFile(temp, target)) {
+        host::renameFile(backup, target);
+        if (!aside.empty()) host::renameFile(aside, backup);
+        host::ioResult();
+        return Replacement::failed;
+    }
+    // The previous backup is the one thing a save gives up.
+    if (!aside.empty()) host::deleteFile(aside);
+    host::ioResult();
+    return Replacement::done;
 }
 
 } // namespace
@@ -119,45 +154,73 @@ bool FileEditor::saveAs() {
 }
 
 bool FileEditor::saveText() {
-    // The permission bits of the version on disk, read before it is moved
-    // aside, so that the new file keeps them.
-    const std::optional<mode_t> mode = host::fileMode(fileName);
-    if (engine::editorOptions & engine::optKeepBackup) {
-        const std::string backup = host::backupName(fileName);
-        // A file named NAME.BAK is its own backup name: moving the old
-        // version aside would have to delete the file itself first, so it is
-        // written as with backups off. Without a file on disk there is
-        // nothing to keep, and the old backup is left alone; and when the
-        // name is a directory, nothing is moved (the create then fails).
-        if (backup != fileName && mode && !isDirectory(fileName)) {
-            host::deleteFile(backup);
-            host::renameFile(fileName, backup);
-        }
-        // A missing old backup or a refused rename are no reason to stop.
-        host::ioResult();
+    // The file the name reaches now, also through a link made since the
+    // name was expanded, so that a link stays a link and its target gets
+    // the text.
+    const std::string target = host::expandPath(fileName);
+    host::FileInfo old;
+    // A missing file is the usual case for a new text, not an error.
+    const bool exists = host::examineFile(target, old);
+    host::ioResult();
+    // Only regular files are written: a device, FIFO, socket or directory
+    // of that name is neither moved aside nor replaced nor opened.
+    if (exists && old.kind != host::FileKind::regular) {
+        EditorDialogHook(engine::dcCreateFailed, &fileName);
+        return false;
     }
 
+    // The new version goes to a file of its own beside the old one and onto
+    // the disk before anything else changes, so the last complete version
+    // is on disk at every moment. Until it takes the old one's attributes,
+    // only its owner may read it.
     host::File file;
-    if (!file.create(fileName, mode)) {
+    std::string temp;
+    if (!file.createUnique(target, temp, exists ? 0600 : 0666)) {
         host::ioResult();
         EditorDialogHook(engine::dcCreateFailed, &fileName);
         return false;
     }
-    // The text before the gap, then the text after it.
-    const uint16_t tail = length - cursor;
-    bool written =
-        file.write(buffer, cursor) == cursor && file.write(buffer + cursor + gapSize, tail) == tail;
-    // The text counts as saved only once it is on the disk.
+    bool written = writeText(file);
+    if (written && exists) {
+        // Where the attributes cannot be kept, the file is still the text.
+        file.takeAttributes(old);
+        host::ioResult();
+    }
     written = written && file.flush();
     written = file.close() && written;
     host::ioResult();
+
+    if (written) {
+        Replacement outcome = Replacement::noBackup;
+        if (exists && (engine::editorOptions & engine::optKeepBackup))
+            outcome = replaceKeepingBackup(temp, target);
+        if (outcome == Replacement::noBackup) {
+            // Without a file there, the new one must not replace one made
+            // meanwhile; in place of an old version, it takes the name in
+            // one step.
+            const bool ok =
+                exists ? host::replaceFile(temp, target) : host::renameFile(temp, target);
+            outcome = ok ? Replacement::done : Replacement::failed;
+        }
+        host::ioResult();
+        written = outcome == Replacement::done;
+    }
     if (!written) {
+        host::deleteFile(temp);
+        host::ioResult();
         EditorDialogHook(engine::dcWriteFailed, &fileName);
         return false;
     }
     modified = false;
     requestUpdate(engine::refreshStatus);
     return true;
+}
+
+bool FileEditor::writeText(host::File& file) {
+    // The text before the gap, then the text after it.
+    const uint16_t tail = length - cursor;
+    return file.write(buffer, cursor) == cursor &&
+           file.write(buffer + cursor + gapSize, tail) == tail;
 }
 
 // --- closing and commands -----------------------------------------------------

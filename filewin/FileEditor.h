@@ -15,6 +15,10 @@
 #include <string>
 #include <string_view>
 
+namespace host {
+class File;
+}
+
 namespace filewin {
 
 class FileEditor : public engine::TextEditor {
@@ -49,9 +53,12 @@ public:
     // Asks for a name, takes it (expanded) and writes the text there. The
     // clipboard stays nameless.
     bool saveAs();
-    // Writes the text to `fileName`, first keeping the old file as the
-    // backup when editorOptions has optKeepBackup. False after a reported
-    // failure; the text and `modified` then stay as they were.
+    // Writes the text to `fileName`, keeping the old file as the backup
+    // when editorOptions has optKeepBackup. The text goes to a new file
+    // beside the old one first, and takes the name only once it is on the
+    // disk; a failure leaves the file and its backup as they were. Only
+    // regular files are written. False after a reported failure; the text
+    // and `modified` then stay as they were.
     bool saveText();
 
     // cmValid answers `valid`; a close or quit of a modified text asks
@@ -68,6 +75,10 @@ public:
     bool resizeBuffer(uint16_t needed) override;
     // The editor's commands, then cmdSave and cmdSaveAs.
     void refreshCommands() override;
+
+private:
+    // Writes the whole text to `file`; false with a pending error.
+    bool writeText(host::File& file);
 };
 
 } // namespace filewin

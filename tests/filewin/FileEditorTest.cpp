@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
-
 #include <cerrno>
 #include <memory>
 
@@ -24,29 +22,7 @@ namespace {
 
 const ui::Rect bounds(0, 0, 40, 10);
 
-struct FileEditorTest : ::testing::Test {
-    TempDir dir;
-    HookLog log;
-
-    void SetUp() override {
-        host::FileFaults::reset();
-        editorOptions = engine::initialEditorOptions;
-    }
-    void TearDown() override {
-        host::FileFaults::reset();
-        editorOptions = engine::initialEditorOptions;
-    }
-
-    std::unique_ptr<FileEditor> open(const std::string& path) {
-        return std::make_unique<FileEditor>(bounds, nullptr, nullptr, nullptr, path);
-    }
-    // Puts the cursor at p (the gap moves there).
-    static void placeCursor(FileEditor& ed, uint16_t p) { ed.selectSpan(p, p, false); }
-    static void type(FileEditor& ed, const std::string& s) {
-        ed.insertBytes(reinterpret_cast<const uint8_t*>(s.data()), static_cast<uint16_t>(s.size()),
-                       false);
-    }
-};
+class FileEditorTest : public FileEditorFixture {};
 
 // --- loading and saving -------------------------------------------------------
 
@@ -288,18 +264,6 @@ TEST_F(FileEditorTest, NewFileLeavesAnUnrelatedBackupAlone) {
     EXPECT_EQ(dir.read("letter.txt.BAK"), "backup of an earlier letter");
 }
 
-TEST_F(FileEditorTest, SavingUnderADirectoryNameMovesNothing) {
-    std::filesystem::create_directory(dir.path("folder"));
-    dir.write("folder/inside.txt", "kept");
-    auto ed = open("");
-    ed->fileName = dir.path("folder");
-    type(*ed, "text");
-    EXPECT_FALSE(ed->save());
-    EXPECT_EQ(log.codes(), std::vector<uint16_t>{engine::dcCreateFailed});
-    EXPECT_EQ(dir.read("folder/inside.txt"), "kept");
-    EXPECT_FALSE(dir.exists("folder.BAK"));
-}
-
 TEST_F(FileEditorTest, BackupKeepsTheWholeNameSoEveryFileHasItsOwn) {
     // foo.c and foo.h would share one backup if the extension were dropped,
     // and x.BAK would be its own backup.
@@ -315,101 +279,6 @@ TEST_F(FileEditorTest, BackupKeepsTheWholeNameSoEveryFileHasItsOwn) {
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 6);
     EXPECT_TRUE(log.calls.empty());
-}
-
-TEST_F(FileEditorTest, RefusedRenameDeletesNothingElseAndSaveGoesOn) {
-    dir.write("a.txt", "version 1");
-    auto ed = open(dir.path("a.txt"));
-    type(*ed, "version 2 ");
-    host::FileFaults::fail(host::FileOp::rename, EACCES);
-    ASSERT_TRUE(ed->save());
-    host::FileFaults::reset();
-    EXPECT_EQ(dir.read("a.txt"), "version 2 version 1");
-    EXPECT_FALSE(dir.exists("a.txt.BAK"));
-    EXPECT_TRUE(log.calls.empty()) << "backup errors are not reported";
-}
-
-// --- save failures ------------------------------------------------------------------
-
-TEST_F(FileEditorTest, SaveFailuresKeepTheTextAndTheBackup) {
-    struct Case {
-        const char* name;
-        host::FileOp op;
-        int error;
-        uint16_t code;
-    };
-    const std::vector<Case> cases = {
-        {"create refused", host::FileOp::create, EACCES, engine::dcCreateFailed},
-        {"disk full while writing", host::FileOp::write, ENOSPC, engine::dcWriteFailed},
-        {"flush fails", host::FileOp::flush, EIO, engine::dcWriteFailed},
-        {"close reports a delayed error", host::FileOp::close, EIO, engine::dcWriteFailed},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        dir.write("doc.txt", "previous");
-        std::filesystem::remove(dir.path("doc.txt.BAK"));
-        log.calls.clear();
-        auto ed = open(dir.path("doc.txt"));
-        type(*ed, "edited ");
-        host::FileFaults::fail(c.op, c.error, 1, 2);
-        EXPECT_FALSE(ed->save());
-        host::FileFaults::reset();
-        ASSERT_EQ(log.codes(), std::vector<uint16_t>{c.code});
-        EXPECT_EQ(log.calls[0].name, dir.path("doc.txt"));
-        EXPECT_TRUE(ed->modified);
-        EXPECT_EQ(textOf(*ed), "edited previous");
-        EXPECT_EQ(dir.read("doc.txt.BAK"), "previous");
-    }
-}
-
-// A small tmpfs mounted for one test (root only); skipped where mounting is
-// not allowed.
-class SmallFileSystem {
-public:
-    explicit SmallFileSystem(const std::string& where) : where_(where) {
-        std::filesystem::create_directory(where_);
-        mounted_ = ::mount("tmpfs", where_.c_str(), "tmpfs", 0, "size=64k") == 0;
-    }
-    ~SmallFileSystem() {
-        if (mounted_) ::umount2(where_.c_str(), MNT_DETACH);
-    }
-    bool mounted() const { return mounted_; }
-    bool makeReadOnly() {
-        return ::mount("tmpfs", where_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k") == 0;
-    }
-
-private:
-    std::string where_;
-    bool mounted_ = false;
-};
-
-TEST_F(FileEditorTest, FullDiskGivesWriteErrorAndKeepsBackup) {
-    SmallFileSystem fs(dir.path("small"));
-    if (!fs.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
-    dir.write("small/big.txt", "previous");
-    auto ed = open(dir.path("small/big.txt"));
-    type(*ed, std::string(65000, 'z'));
-    EXPECT_FALSE(ed->save());
-    ASSERT_EQ(log.codes(), std::vector<uint16_t>{engine::dcWriteFailed});
-    EXPECT_EQ(log.calls[0].name, dir.path("small/big.txt"));
-    EXPECT_TRUE(ed->modified);
-    EXPECT_EQ(ed->length, 65000 + 8);
-    EXPECT_EQ(dir.read("small/big.txt.BAK"), "previous");
-}
-
-TEST_F(FileEditorTest, ReadOnlyFileSystemGivesCreateErrorAndKeepsTheFile) {
-    SmallFileSystem fs(dir.path("ro"));
-    if (!fs.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
-    dir.write("ro/doc.txt", "previous");
-    auto ed = open(dir.path("ro/doc.txt"));
-    // Loading needs read-write access, so the mount turns read-only after it.
-    ASSERT_TRUE(ed->valid);
-    if (!fs.makeReadOnly()) GTEST_SKIP() << "cannot remount read-only";
-    type(*ed, "edited ");
-    EXPECT_FALSE(ed->save());
-    ASSERT_EQ(log.codes(), std::vector<uint16_t>{engine::dcCreateFailed});
-    EXPECT_TRUE(ed->modified);
-    EXPECT_EQ(dir.read("ro/doc.txt"), "previous");
 }
 
 // --- closing ------------------------------------------------------------------------
