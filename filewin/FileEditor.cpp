@@ -10,6 +10,9 @@
 #include "platform/ui/Commands.h"
 #include "platform/ui/Group.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace filewin {
 
 using engine::EditorDialogHook;
@@ -60,6 +63,66 @@ Replacement replaceKeepingBackup(const std::string& temp, const std::string& tar
     return Replacement::done;
 }
 
+// The bytes of an LF text on their way to the file: each CR LF, and any lone
+// CR, goes out as one LF. The text's two pieces around the gap pass through
+// one after the other (a CR LF may be split between them), collected into
+// blocks so that a file takes a few writes rather than one per line.
+class LfTextWriter {
+public:
+    explicit LfTextWriter(host::File& file) : file_(file) {}
+
+    // Passes on `n` text bytes; false once a write has failed.
+    bool put(const uint8_t* bytes, size_t n) {
+        const uint8_t* p = bytes;
+        const uint8_t* const end = bytes + n;
+        if (p == end) return ok_;
+        // The LF of a CR LF whose CR ended the previous piece.
+        if (afterCr_ && *p == '\n') ++p;
+        afterCr_ = false;
+        while (p < end && ok_) {
+            const void* found = std::memchr(p, '\r', static_cast<size_t>(end - p));
+            const uint8_t* cr = found ? static_cast<const uint8_t*>(found) : end;
+            append(p, static_cast<size_t>(cr - p));
+            if (cr == end) break;
+            append(&lf, 1);
+            p = cr + 1;
+            if (p == end)
+                afterCr_ = true;
+            else if (*p == '\n')
+                ++p;
+        }
+        return ok_;
+    }
+
+    // Writes what is still collected; false when any write failed.
+    bool finish() {
+        if (ok_ && used_ > 0) ok_ = file_.write(chunk_, used_) == used_;
+        used_ = 0;
+        return ok_;
+    }
+
+private:
+    static constexpr uint8_t lf = '\n';
+    static constexpr size_t chunkSize = 16384;
+
+    void append(const uint8_t* bytes, size_t n) {
+        while (n > 0 && ok_) {
+            const size_t room = std::min(n, chunkSize - used_);
+            std::memcpy(chunk_ + used_, bytes, room);
+            used_ += room;
+            bytes += room;
+            n -= room;
+            if (used_ == chunkSize) finish();
+        }
+    }
+
+    host::File& file_;
+    uint8_t chunk_[chunkSize];
+    size_t used_ = 0;
+    bool afterCr_ = false;
+    bool ok_ = true;
+};
+
 } // namespace
 
 FileEditor::FileEditor(const ui::Rect& bounds, ui::ScrollBar* hScrollBar, ui::ScrollBar* vScrollBar,
@@ -106,6 +169,10 @@ bool FileEditor::resizeBuffer(uint16_t needed) {
 bool FileEditor::loadText() {
     bool result = false;
     uint16_t loaded = 0;
+    lineEnds = LineEnds::Lf;
+    // The old text goes first, so that the block holds nothing but what is
+    // read (and can take the file's size whatever it held).
+    resetText(0);
     host::File file;
     if (!file.openReadWrite(fileName)) {
         host::ioResult();
@@ -118,22 +185,65 @@ bool FileEditor::loadText() {
         } else if (size > engine::maxBufferSize || !resizeBuffer(static_cast<uint16_t>(size))) {
             EditorDialogHook(engine::dcNoMemory, nullptr);
         } else {
-            // The whole text goes after the gap, which then starts at 0.
+            // The whole file goes to the end of the block, after the gap,
+            // which then starts at 0.
             const auto n = static_cast<uint16_t>(size);
             if (!file.readBlock(buffer + capacity - n, n)) {
                 host::ioResult();
                 EditorDialogHook(engine::dcReadFailed, &fileName);
+            } else if (!takeLoadedBytes(n, loaded)) {
+                EditorDialogHook(engine::dcNoMemory, nullptr);
             } else {
                 result = true;
-                loaded = n;
             }
         }
         // Nothing was written, so an error of the close changes nothing.
         file.close();
         host::ioResult();
     }
+    if (!result) {
+        loaded = 0;
+        lineEnds = LineEnds::Lf;
+    }
     resetText(loaded);
     return result;
+}
+
+bool FileEditor::takeLoadedBytes(uint16_t n, uint16_t& loaded) {
+    const uint8_t* raw = buffer + capacity - n;
+    if (std::memchr(raw, '\r', n) != nullptr) {
+        lineEnds = LineEnds::Cr;
+        loaded = n;
+        return true;
+    }
+    lineEnds = LineEnds::Lf;
+    const size_t lfs = static_cast<size_t>(std::count(raw, raw + n, '\n'));
+    const size_t total = n + lfs;
+    if (total > engine::maxBufferSize) return false;
+    const uint16_t oldCapacity = capacity;
+    if (!resizeBuffer(static_cast<uint16_t>(total))) return false;
+    // The block holds no text yet, so a larger one keeps the bytes where
+    // they were; they move to its end.
+    if (capacity != oldCapacity) std::memmove(buffer + capacity - n, buffer + oldCapacity - n, n);
+    // Each LF becomes CR LF, working forwards: the text grows towards the
+    // front of the block from where the file's bytes start, so every byte
+    // is written only where one has already been read.
+    uint8_t* to = buffer + capacity - total;
+    const uint8_t* from = buffer + capacity - n;
+    const uint8_t* const end = buffer + capacity;
+    while (from < end) {
+        const void* found = std::memchr(from, '\n', static_cast<size_t>(end - from));
+        const uint8_t* line = found ? static_cast<const uint8_t*>(found) : end;
+        const auto run = static_cast<size_t>(line - from);
+        std::memmove(to, from, run);
+        to += run;
+        if (line == end) break;
+        *to++ = '\r';
+        *to++ = '\n';
+        from = line + 1;
+    }
+    loaded = static_cast<uint16_t>(total);
+    return true;
 }
 
 // --- saving ---------------------------------------------------------------------
@@ -218,9 +328,12 @@ bool FileEditor::saveText() {
 
 bool FileEditor::writeText(host::File& file) {
     // The text before the gap, then the text after it.
+    const uint8_t* const after = buffer + cursor + gapSize;
     const uint16_t tail = length - cursor;
-    return file.write(buffer, cursor) == cursor &&
-           file.write(buffer + cursor + gapSize, tail) == tail;
+    if (lineEnds == LineEnds::Cr)
+        return file.write(buffer, cursor) == cursor && file.write(after, tail) == tail;
+    LfTextWriter writer(file);
+    return writer.put(buffer, cursor) && writer.put(after, tail) && writer.finish();
 }
 
 // --- closing and commands -----------------------------------------------------

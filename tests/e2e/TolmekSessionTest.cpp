@@ -123,7 +123,7 @@ TEST_F(TolmekSessionTest, WholeUserSession) {
     tmux.keys({"Enter"});
     ASSERT_TRUE(tmux.waitForText(dir / "letter.txt")) << tmux.screenText();
     ASSERT_TRUE(eventually([&] {
-        return readFile(dir / "letter.txt") == "Hello world\r\nsecond line";
+        return readFile(dir / "letter.txt") == "Hello world\nsecond line";
     })) << readFile(dir / "letter.txt");
 
     // Open other.txt with F3.

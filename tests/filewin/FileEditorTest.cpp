@@ -26,7 +26,7 @@ class FileEditorTest : public FileEditorFixture {};
 
 // --- loading and saving -------------------------------------------------------
 
-TEST_F(FileEditorTest, LoadAndSaveAreByteForByte) {
+TEST_F(FileEditorTest, CrTextsLoadAndSaveByteForByte) {
     std::string binary;
     for (int i = 0; i < 256; ++i)
         binary += static_cast<char>(i);
@@ -37,11 +37,12 @@ TEST_F(FileEditorTest, LoadAndSaveAreByteForByte) {
         const char* name;
         std::string content;
     };
+    // Each holds a CR; texts without one are LF texts (see the line-end
+    // tests).
     const std::vector<Case> cases = {
-        {"empty file", ""},
         {"CR LF lines", "one\r\ntwo\r\nthree"},
         {"lone LF and lone CR", "a\nb\rc\n\n"},
-        {"Ctrl-Z stays text, none is added", std::string("end\x1A", 4)},
+        {"Ctrl-Z stays text, none is added", std::string("end\r\n\x1A", 6)},
         {"NUL and every other byte", binary + binary},
         {"exactly 65520 bytes", largest},
     };
@@ -51,6 +52,7 @@ TEST_F(FileEditorTest, LoadAndSaveAreByteForByte) {
         dir.write("file.txt", c.content);
         auto ed = open(path);
         ASSERT_TRUE(ed->validate(ui::cmValid));
+        EXPECT_EQ(ed->lineEnds, LineEnds::Cr);
         EXPECT_EQ(textOf(*ed), c.content);
         EXPECT_FALSE(ed->modified);
         EXPECT_EQ(ed->cursor, 0);
