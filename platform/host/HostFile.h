@@ -69,9 +69,10 @@ public:
     // Gives the open file the owner, group and permission bits in `info`,
     // as far as the process may: where the owner cannot be kept, the
     // set-user-ID and set-group-ID bits are dropped, and where the group
-    // cannot be kept, the set-group-ID bit. Called after the last write,
-    // which would clear the set-ID bits again. Fails (pending error) only
-    // when the permission bits cannot be set.
+    // cannot be kept, the set-group-ID bit. Call it after the last write,
+    // which would clear the set-ID bits again. An owner or group that
+    // cannot be kept is no failure; the call fails (pending error) only
+    // when the file cannot be examined or its permission bits not be set.
     bool takeAttributes(const FileInfo& info);
 
     // True while a file is open.

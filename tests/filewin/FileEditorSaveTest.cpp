@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iostream>
 
 using namespace filewin;
 using namespace filewintest;
