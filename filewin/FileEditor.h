@@ -6,8 +6,13 @@
 // question and error report goes through engine::EditorDialogHook; the
 // editor never draws a message itself.
 //
-// Files are the text byte for byte: no line-end translation, no TAB or
-// character-set conversion, no end-of-file mark, at most 65520 bytes.
+// The text in the buffer always ends its lines at CR (CR LF from the
+// keyboard). A file without any CR byte, the host's convention, is an LF
+// text: it is loaded with each LF turned into CR LF and saved with each
+// CR LF, and any lone CR, turned back into one LF, so that it round-trips
+// unchanged. A file with a CR is a CR text, loaded and saved byte for
+// byte. Either way there is no TAB or character-set conversion and no
+// end-of-file mark, and the text in the buffer is at most 65520 bytes.
 
 #include "engine/TextEditor.h"
 
@@ -15,10 +20,22 @@
 #include <string>
 #include <string_view>
 
+namespace host {
+class File;
+}
+
 namespace filewin {
+
+// How the lines of a file end on disk.
+enum class LineEnds : uint8_t {
+    Lf, // no CR at all: each LF is a line end (also an empty file and a new text)
+    Cr, // any CR: the bytes are the text as they are
+};
 
 class FileEditor : public engine::TextEditor {
 public:
+    using LineEnds = filewin::LineEnds;
+
     // The first block an editor gets, and the step the block grows and
     // shrinks by.
     static constexpr uint16_t blockStep = 4096;
@@ -37,21 +54,30 @@ public:
     // untitled text and for the clipboard.
     std::string fileName;
 
+    // The kind of the file the text came from, and how Save writes it; set
+    // by loading, kept by Save As. An untitled text is an LF text.
+    LineEnds lineEnds = LineEnds::Lf;
+
     // The block size for `needed` content bytes: 0 -> 4096, above 61440 ->
     // 65520, otherwise the next multiple of 4096.
     static uint16_t roundedCapacity(uint32_t needed);
 
     // Reads the file `fileName` into the buffer, replacing the text (an
-    // empty text after any failure, which is reported through the hook).
+    // empty text after any failure, which is reported through the hook),
+    // and sets `lineEnds` by what it holds. An LF text of n bytes with k
+    // LFs needs n + k bytes of buffer.
     bool loadText();
     // Saves under `fileName`, asking for a name first when there is none.
     bool save();
     // Asks for a name, takes it (expanded) and writes the text there. The
     // clipboard stays nameless.
     bool saveAs();
-    // Writes the text to `fileName`, first keeping the old file as the
-    // backup when editorOptions has optKeepBackup. False after a reported
-    // failure; the text and `modified` then stay as they were.
+    // Writes the text to `fileName`, keeping the old file as the backup
+    // when editorOptions has optKeepBackup. The text goes to a new file
+    // beside the old one first, and takes the name only once it is on the
+    // disk; a failure leaves the file and its backup as they were. Only
+    // regular files are written. False after a reported failure; the text
+    // and `modified` then stay as they were.
     bool saveText();
 
     // cmValid answers `valid`; a close or quit of a modified text asks
@@ -68,6 +94,16 @@ public:
     bool resizeBuffer(uint16_t needed) override;
     // The editor's commands, then cmdSave and cmdSaveAs.
     void refreshCommands() override;
+
+private:
+    // Takes the n bytes that loading read to the end of the block as the
+    // text: decides `lineEnds` and turns an LF text's LFs into CR LF in
+    // place. `loaded` gets the text's length. False when the text would
+    // not fit the largest block, or the block cannot grow to it.
+    bool takeLoadedBytes(uint16_t n, uint16_t& loaded);
+    // Writes the whole text to `file` as `lineEnds` says; false with a
+    // pending error.
+    bool writeText(host::File& file);
 };
 
 } // namespace filewin

@@ -12,12 +12,12 @@ namespace host {
 // The file-layer calls that can be made to fail.
 enum class FileOp : uint8_t {
     open,   // File::openReadWrite and File::openReadOnly
-    create, // File::create
+    create, // File::create and File::createUnique
     read,   // File::read and File::readBlock
     write,  // File::write
     flush,  // File::flush
     close,  // File::close (the descriptor is closed all the same)
-    rename, // renameFile
+    rename, // renameFile, replaceFile and renameToUnique
     remove, // deleteFile
 };
 
@@ -29,6 +29,11 @@ public:
     // (at most the count asked for) before it fails; later ones move none.
     // Arming an operation again replaces its earlier fault.
     static void fail(FileOp op, int error, int nth = 1, size_t bytesFirst = 0);
+
+    // Makes only the nth call of `op` from now fail with `error`; the calls
+    // before and after it go ahead. For a failure that passes, and to reach
+    // the steps that undo what came before the failing call.
+    static void failOnly(FileOp op, int error, int nth = 1);
 
     // Makes renameFile behave as on a file system without RENAME_NOREPLACE,
     // so that its fallback runs.

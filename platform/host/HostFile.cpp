@@ -3,11 +3,14 @@
 #include "platform/host/FileFaults.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 
 namespace host {
@@ -57,6 +60,56 @@ size_t writeFully(int fd, const uint8_t* data, size_t count, int& error) {
     return done;
 }
 
+// The error with which a name that is not a regular file is refused: a
+// directory says so, every other kind looks like a missing file.
+int notRegularError(mode_t mode) {
+    return S_ISDIR(mode) ? EISDIR : ENOENT;
+}
+
+// A random number for unique names. The generator is seeded once from the
+// kernel (or, where that is refused, the clock and the process id); it only
+// needs to make collisions with other names rare, O_EXCL and
+// RENAME_NOREPLACE make them harmless.
+uint64_t randomNumber() {
+    static uint64_t state = [] {
+        uint64_t seed = 0;
+        if (::getrandom(&seed, sizeof seed, GRND_NONBLOCK) != sizeof seed) {
+            struct timespec now {};
+            ::clock_gettime(CLOCK_REALTIME, &now);
+            seed = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(now.tv_sec) << 20) ^
+                   (static_cast<uint64_t>(::getpid()) << 40);
+        }
+        return seed;
+    }();
+    // splitmix64: every call gives a fresh, well-mixed value.
+    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+// A hidden name in the directory of `beside`, made of its file name and a
+// random suffix: "/d/letter.txt" gives "/d/.letter.txt.k3j9a8b2". The file
+// name is shortened where the result would exceed the host's name limit.
+std::string uniqueNameBeside(const std::string& beside) {
+    constexpr size_t suffixLength = 8;
+    constexpr size_t maxName = NAME_MAX - 2 - suffixLength;
+    const size_t slash = beside.rfind('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    std::string path = beside.substr(0, nameStart);
+    path += '.';
+    path.append(beside, nameStart, std::min(beside.size() - nameStart, maxName));
+    path += '.';
+    static const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    uint64_t r = randomNumber();
+    for (size_t i = 0; i < suffixLength; ++i, r /= 36)
+        path += digits[r % 36];
+    return path;
+}
+
+// How often a unique name is drawn again after finding the name taken.
+constexpr int uniqueNameAttempts = 100;
+
 } // namespace
 
 File::~File() {
@@ -98,7 +151,51 @@ bool File::openWith(const std::string& path, int flags) {
 }
 
 bool File::openReadWrite(const std::string& path) {
-    return openWith(path, O_RDWR);
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    size_t unused = 0;
+    if (int fault = FileFaults::check(FileOp::open, unused)) {
+        setIoResult(fault);
+        return false;
+    }
+    // Opening a device may have effects of its own (a tape rewinds, a
+    // terminal becomes the controlling one), so other kinds are turned away
+    // by name before any open.
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        setIoResult(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        setIoResult(notRegularError(st.st_mode));
+        return false;
+    }
+    // The name may have been swapped since: O_NONBLOCK keeps a FIFO or a
+    // device from blocking the open, and the descriptor is checked again.
+    int fd = retryInterrupted(
+        [&] { return ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY); });
+    if (fd < 0) {
+        setIoResult(errno);
+        return false;
+    }
+    int error = 0;
+    if (::fstat(fd, &st) != 0)
+        error = errno;
+    else if (!S_ISREG(st.st_mode))
+        error = notRegularError(st.st_mode);
+    if (error != 0) {
+        ::close(fd);
+        setIoResult(error);
+        return false;
+    }
+    // Reads and writes of a regular file do not look at O_NONBLOCK, but the
+    // descriptor is left as a plain one.
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    fd_ = fd;
+    return true;
 }
 
 bool File::openReadOnly(const std::string& path) {
@@ -110,6 +207,65 @@ bool File::create(const std::string& path, std::optional<mode_t> mode) {
     // A refused change of mode (another owner, a file system without modes)
     // must not turn a usable file into a failed save.
     if (mode) (void)::fchmod(fd_, *mode & 07777);
+    return true;
+}
+
+bool File::createUnique(const std::string& beside, std::string& createdPath, mode_t mode) {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    size_t unused = 0;
+    if (int fault = FileFaults::check(FileOp::create, unused)) {
+        setIoResult(fault);
+        return false;
+    }
+    int error = EEXIST;
+    for (int attempt = 0; error == EEXIST && attempt < uniqueNameAttempts; ++attempt) {
+        std::string name = uniqueNameBeside(beside);
+        int fd = retryInterrupted([&] {
+            return ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+        });
+        if (fd >= 0) {
+            fd_ = fd;
+            createdPath = std::move(name);
+            return true;
+        }
+        error = errno;
+    }
+    setIoResult(error);
+    return false;
+}
+
+bool File::takeAttributes(const FileInfo& info) {
+    if (fd_ < 0) {
+        setIoResult(EBADF);
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) {
+        setIoResult(errno);
+        return false;
+    }
+    if (st.st_uid != info.owner || st.st_gid != info.group) {
+        // Only root may give a file away; others may still set a group they
+        // belong to. What stays refused is seen in the status below.
+        if (::fchown(fd_, info.owner, info.group) != 0)
+            (void)::fchown(fd_, static_cast<uid_t>(-1), info.group);
+        if (::fstat(fd_, &st) != 0) {
+            setIoResult(errno);
+            return false;
+        }
+    }
+    mode_t mode = info.mode & 07777;
+    // A set-ID bit on a file of another owner or group would hand that
+    // owner's or group's rights to whoever runs the file.
+    if (st.st_uid != info.owner) mode &= ~(S_ISUID | S_ISGID);
+    if (st.st_gid != info.group) mode &= ~S_ISGID;
+    if (::fchmod(fd_, mode) != 0) {
+        setIoResult(errno);
+        return false;
+    }
     return true;
 }
 
@@ -214,28 +370,72 @@ bool deleteFile(const std::string& path) {
     return true;
 }
 
+bool examineFile(const std::string& path, FileInfo& info) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) {
+        setIoResult(errno);
+        return false;
+    }
+    info.kind = S_ISREG(st.st_mode)   ? FileKind::regular
+                : S_ISDIR(st.st_mode) ? FileKind::directory
+                : S_ISLNK(st.st_mode) ? FileKind::symbolicLink
+                                      : FileKind::other;
+    info.mode = st.st_mode & 07777;
+    info.owner = st.st_uid;
+    info.group = st.st_gid;
+    return true;
+}
+
 namespace {
 
 // The rename for hosts without RENAME_NOREPLACE: a hard link cannot replace
 // an existing name, so link and unlink keep the promise atomically. Where
 // the file system has no hard links, a check before a plain rename is the
-// best that is left.
-bool renameByLink(const std::string& from, const std::string& to) {
+// best that is left. Returns 0 or the errno value.
+int renameByLink(const std::string& from, const std::string& to) {
     if (::link(from.c_str(), to.c_str()) == 0) {
-        if (::unlink(from.c_str()) == 0) return true;
+        if (::unlink(from.c_str()) == 0) return 0;
         int error = errno;
         ::unlink(to.c_str());
-        setIoResult(error);
-        return false;
+        return error;
     }
     int error = errno;
-    if (error != EPERM && error != EOPNOTSUPP && error != ENOTSUP && error != EMLINK) {
+    if (error != EPERM && error != EOPNOTSUPP && error != ENOTSUP && error != EMLINK) return error;
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+    if (::rename(from.c_str(), to.c_str()) != 0) return errno;
+    return 0;
+}
+
+// Renames without ever replacing `to`. Returns 0 or the errno value.
+int renameNoReplace(const std::string& from, const std::string& to) {
+    if (!FileFaults::renameNoReplaceUnsupported()) {
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+            return 0;
+        int error = errno;
+        if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP && error != ENOTSUP)
+            return error;
+    }
+    return renameByLink(from, to);
+}
+
+} // namespace
+
+bool renameFile(const std::string& from, const std::string& to) {
+    size_t unused = 0;
+    int error = FileFaults::check(FileOp::rename, unused);
+    if (error == 0) error = renameNoReplace(from, to);
+    if (error != 0) {
         setIoResult(error);
         return false;
     }
-    struct stat st;
-    if (::lstat(to.c_str(), &st) == 0) {
-        setIoResult(EEXIST);
+    return true;
+}
+
+bool replaceFile(const std::string& from, const std::string& to) {
+    size_t unused = 0;
+    if (int fault = FileFaults::check(FileOp::rename, unused)) {
+        setIoResult(fault);
         return false;
     }
     if (::rename(from.c_str(), to.c_str()) != 0) {
@@ -245,24 +445,20 @@ bool renameByLink(const std::string& from, const std::string& to) {
     return true;
 }
 
-} // namespace
-
-bool renameFile(const std::string& from, const std::string& to) {
+bool renameToUnique(const std::string& from, std::string& newPath) {
     size_t unused = 0;
-    if (int fault = FileFaults::check(FileOp::rename, unused)) {
-        setIoResult(fault);
-        return false;
-    }
-    if (!FileFaults::renameNoReplaceUnsupported()) {
-        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    int error = FileFaults::check(FileOp::rename, unused);
+    for (int attempt = 0; error == 0 && attempt < uniqueNameAttempts; ++attempt) {
+        std::string name = uniqueNameBeside(from);
+        error = renameNoReplace(from, name);
+        if (error == 0) {
+            newPath = std::move(name);
             return true;
-        int error = errno;
-        if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP && error != ENOTSUP) {
-            setIoResult(error);
-            return false;
         }
+        if (error == EEXIST) error = 0;
     }
-    return renameByLink(from, to);
+    setIoResult(error != 0 ? error : EEXIST);
+    return false;
 }
 
 std::optional<mode_t> fileMode(const std::string& path) {

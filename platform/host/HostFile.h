@@ -17,6 +17,18 @@
 
 namespace host {
 
+// What a name stands for, by lstat(2): a final symbolic link is not
+// followed.
+enum class FileKind : uint8_t { regular, directory, symbolicLink, other };
+
+// The parts of a file's status that a save keeps.
+struct FileInfo {
+    FileKind kind = FileKind::other;
+    mode_t mode = 0; // the permission bits, 07777
+    uid_t owner = 0;
+    gid_t group = 0;
+};
+
 class File {
 public:
     File() = default;
@@ -27,8 +39,12 @@ public:
     File(File&& other) noexcept;
     File& operator=(File&& other) noexcept;
 
-    // Opens an existing file for reading and writing; a file the user may
-    // not write (or a directory) cannot be opened this way.
+    // Opens an existing regular file for reading and writing; a file the
+    // user may not write cannot be opened this way. Any other kind of file
+    // (directory, device, FIFO, socket) is refused without waiting: a
+    // directory with EISDIR, the others with ENOENT, as if there were no
+    // file of that name. The name is examined first and the opened
+    // descriptor again, so that a name swapped in between is refused too.
     bool openReadWrite(const std::string& path);
 
     // Opens an existing file for reading only.
@@ -41,6 +57,23 @@ public:
     // the host refuses that change of mode the file stays as created and
     // the call still succeeds.
     bool create(const std::string& path, std::optional<mode_t> mode = std::nullopt);
+
+    // Creates a new file with a unique name in the directory of `beside`
+    // and opens it for writing; `createdPath` gets its name. The name is
+    // hidden (it starts with a dot) and made of the file name of `beside`
+    // and a random suffix, shortened to fit the host's limit. It never
+    // names an existing file (O_EXCL), so nothing is replaced. The mode is
+    // `mode` less the umask.
+    bool createUnique(const std::string& beside, std::string& createdPath, mode_t mode);
+
+    // Gives the open file the owner, group and permission bits in `info`,
+    // as far as the process may: where the owner cannot be kept, the
+    // set-user-ID and set-group-ID bits are dropped, and where the group
+    // cannot be kept, the set-group-ID bit. Call it after the last write,
+    // which would clear the set-ID bits again. An owner or group that
+    // cannot be kept is no failure; the call fails (pending error) only
+    // when the file cannot be examined or its permission bits not be set.
+    bool takeAttributes(const FileInfo& info);
 
     // True while a file is open.
     bool isOpen() const { return fd_ >= 0; }
@@ -80,12 +113,24 @@ private:
     int fd_ = -1;
 };
 
+// Examines the name `path` itself (a final symbolic link is not followed).
+// A missing name fails with ENOENT like any other failure.
+bool examineFile(const std::string& path, FileInfo& info);
+
 // Deletes the file named `path`.
 bool deleteFile(const std::string& path);
 
 // Renames `from` to `to`, never replacing an existing `to`: when `to`
 // exists the call fails with EEXIST and both files stay as they were.
 bool renameFile(const std::string& from, const std::string& to);
+
+// Renames `from` to `to` in one step, replacing an existing `to`: either
+// the old `to` or the new one is there at every moment.
+bool replaceFile(const std::string& from, const std::string& to);
+
+// Renames `from` to a new, unique hidden name in the same directory (see
+// File::createUnique), never replacing anything; `newPath` gets the name.
+bool renameToUnique(const std::string& from, std::string& newPath);
 
 // The permission bits (07777) of the file named `path`, following symbolic
 // links; absent when it cannot be examined. This is a question, not a file

@@ -119,7 +119,9 @@ std::string expandPath(std::string_view name) {
                 std::string target;
                 if (linksFollowed < maxLinksFollowed && readLink(candidate, target)) {
                     ++linksFollowed;
-                    if (!target.empty() && target.front() == '/') result = "/";
+                    // An absolute target starts again at the root. (assign() rather
+                    // than `= "/"`, of which GCC 12 wrongly warns -Wrestrict.)
+                    if (!target.empty() && target.front() == '/') result.assign(1, '/');
                     pushComponents(target, pending, true);
                     continue;
                 }
@@ -151,8 +153,9 @@ PathParts splitPath(std::string_view path) {
 }
 
 std::string backupName(std::string_view path) {
-    PathParts parts = splitPath(path);
-    return parts.dir + parts.base + ".BAK";
+    std::string backup(path);
+    backup += ".BAK";
+    return backup;
 }
 
 namespace {

@@ -10,7 +10,7 @@
 
 namespace host {
 
-// A file name taken apart for the backup name.
+// A file name taken apart into directory, base name and extension.
 struct PathParts {
     std::string dir;  // up to and including the last "/"; empty when there is none
     std::string base; // the name up to its first dot; leading dots belong to the name
@@ -28,7 +28,10 @@ std::string expandPath(std::string_view name);
 // Splits `path` into directory, base name and extension (see PathParts).
 PathParts splitPath(std::string_view path);
 
-// The backup name of `path`: its directory and base name with ".BAK".
+// The backup name of `path`: the whole name followed by ".BAK", in the same
+// directory (letter.txt -> letter.txt.BAK). Keeping the extension gives
+// foo.c and foo.h backups of their own, and a file named x.BAK a backup
+// (x.BAK.BAK) other than itself.
 std::string backupName(std::string_view path);
 
 // True when `name` matches the DOS wildcard `pattern`: "*" matches any run of

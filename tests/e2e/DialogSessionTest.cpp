@@ -278,7 +278,7 @@ TEST_F(DialogSessionTest, FindAndReplaceThroughTheirDialogs) {
     EXPECT_TRUE(tmux.waitFor([&](const std::string&) {
         return readFile(dir_ / "f.txt") == replaced;
     })) << readFile(dir_ / "f.txt");
-    EXPECT_EQ(readFile(dir_ / "f.BAK"), original);
+    EXPECT_EQ(readFile(dir_ / "f.txt.BAK"), original);
     EXPECT_TRUE(waitForScreen([](const StyledScreen& s) { return s.glyph(2, 23) == "═"; }))
         << tmux.screenText();
 

@@ -123,7 +123,7 @@ TEST_F(TolmekSessionTest, WholeUserSession) {
     tmux.keys({"Enter"});
     ASSERT_TRUE(tmux.waitForText(dir / "letter.txt")) << tmux.screenText();
     ASSERT_TRUE(eventually([&] {
-        return readFile(dir / "letter.txt") == "Hello world\r\nsecond line";
+        return readFile(dir / "letter.txt") == "Hello world\nsecond line";
     })) << readFile(dir / "letter.txt");
 
     // Open other.txt with F3.
@@ -155,7 +155,7 @@ TEST_F(TolmekSessionTest, WholeUserSession) {
     ASSERT_TRUE(eventually([&] {
         return readFile(dir / "other.txt") == "alpha beta delta\r\n.F\r\nsecond line beta\r\n";
     })) << readFile(dir / "other.txt");
-    EXPECT_EQ(readFile(dir / "other.BAK"), "alpha beta gamma\r\n.F\r\nsecond line beta\r\n");
+    EXPECT_EQ(readFile(dir / "other.txt.BAK"), "alpha beta gamma\r\n.F\r\nsecond line beta\r\n");
 
     // Print the file last opened: the start byte, the lines, the form feed.
     tmux.keys({"C-F9"});

@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
-
 #include <cerrno>
 #include <memory>
 
@@ -24,33 +22,11 @@ namespace {
 
 const ui::Rect bounds(0, 0, 40, 10);
 
-struct FileEditorTest : ::testing::Test {
-    TempDir dir;
-    HookLog log;
-
-    void SetUp() override {
-        host::FileFaults::reset();
-        editorOptions = engine::initialEditorOptions;
-    }
-    void TearDown() override {
-        host::FileFaults::reset();
-        editorOptions = engine::initialEditorOptions;
-    }
-
-    std::unique_ptr<FileEditor> open(const std::string& path) {
-        return std::make_unique<FileEditor>(bounds, nullptr, nullptr, nullptr, path);
-    }
-    // Puts the cursor at p (the gap moves there).
-    static void placeCursor(FileEditor& ed, uint16_t p) { ed.selectSpan(p, p, false); }
-    static void type(FileEditor& ed, const std::string& s) {
-        ed.insertBytes(reinterpret_cast<const uint8_t*>(s.data()), static_cast<uint16_t>(s.size()),
-                       false);
-    }
-};
+class FileEditorTest : public FileEditorFixture {};
 
 // --- loading and saving -------------------------------------------------------
 
-TEST_F(FileEditorTest, LoadAndSaveAreByteForByte) {
+TEST_F(FileEditorTest, CrTextsLoadAndSaveByteForByte) {
     std::string binary;
     for (int i = 0; i < 256; ++i)
         binary += static_cast<char>(i);
@@ -61,11 +37,12 @@ TEST_F(FileEditorTest, LoadAndSaveAreByteForByte) {
         const char* name;
         std::string content;
     };
+    // Each holds a CR; texts without one are LF texts (see the line-end
+    // tests).
     const std::vector<Case> cases = {
-        {"empty file", ""},
         {"CR LF lines", "one\r\ntwo\r\nthree"},
         {"lone LF and lone CR", "a\nb\rc\n\n"},
-        {"Ctrl-Z stays text, none is added", std::string("end\x1A", 4)},
+        {"Ctrl-Z stays text, none is added", std::string("end\r\n\x1A", 6)},
         {"NUL and every other byte", binary + binary},
         {"exactly 65520 bytes", largest},
     };
@@ -75,6 +52,7 @@ TEST_F(FileEditorTest, LoadAndSaveAreByteForByte) {
         dir.write("file.txt", c.content);
         auto ed = open(path);
         ASSERT_TRUE(ed->validate(ui::cmValid));
+        EXPECT_EQ(ed->lineEnds, LineEnds::Cr);
         EXPECT_EQ(textOf(*ed), c.content);
         EXPECT_FALSE(ed->modified);
         EXPECT_EQ(ed->cursor, 0);
@@ -249,17 +227,17 @@ TEST_F(FileEditorTest, BlockFollowsTheTextInSteps) {
 
 TEST_F(FileEditorTest, EachSaveKeepsThePreviousVersionAsBackup) {
     dir.write("letter.txt", "on disk");
-    dir.write("letter.BAK", "ancient");
+    dir.write("letter.txt.BAK", "ancient");
     ::chmod(dir.path("letter.txt").c_str(), 0640);
     auto ed = open(dir.path("letter.txt"));
     type(*ed, "first ");
     ASSERT_TRUE(ed->save());
     EXPECT_EQ(dir.read("letter.txt"), "first on disk");
-    EXPECT_EQ(dir.read("letter.BAK"), "on disk");
+    EXPECT_EQ(dir.read("letter.txt.BAK"), "on disk");
     type(*ed, "second ");
     ASSERT_TRUE(ed->save());
     EXPECT_EQ(dir.read("letter.txt"), "first second on disk");
-    EXPECT_EQ(dir.read("letter.BAK"), "first on disk");
+    EXPECT_EQ(dir.read("letter.txt.BAK"), "first on disk");
     EXPECT_EQ(host::fileMode(dir.path("letter.txt")), std::optional<mode_t>(0640));
     EXPECT_TRUE(log.calls.empty());
 
@@ -267,7 +245,7 @@ TEST_F(FileEditorTest, EachSaveKeepsThePreviousVersionAsBackup) {
     editorOptions &= ~engine::optKeepBackup;
     type(*ed, "third ");
     ASSERT_TRUE(ed->save());
-    EXPECT_EQ(dir.read("letter.BAK"), "first on disk");
+    EXPECT_EQ(dir.read("letter.txt.BAK"), "first on disk");
     // Leading dots belong to the name: ".profile" backs up as ".profile.BAK".
     editorOptions |= engine::optKeepBackup;
     dir.write(".profile", "p");
@@ -277,144 +255,32 @@ TEST_F(FileEditorTest, EachSaveKeepsThePreviousVersionAsBackup) {
 }
 
 TEST_F(FileEditorTest, NewFileLeavesAnUnrelatedBackupAlone) {
-    // letter.doc's backup is also letter.txt's backup name; saving the new
-    // letter.txt has nothing to keep and must not destroy it.
-    dir.write("letter.BAK", "backup of letter.doc");
+    // A backup left from an earlier letter.txt: saving a new letter.txt has
+    // nothing to keep and must not destroy it.
+    dir.write("letter.txt.BAK", "backup of an earlier letter");
     auto ed = open("");
     ed->fileName = dir.path("letter.txt");
     type(*ed, "new");
     ASSERT_TRUE(ed->save());
     EXPECT_EQ(dir.read("letter.txt"), "new");
-    EXPECT_EQ(dir.read("letter.BAK"), "backup of letter.doc");
+    EXPECT_EQ(dir.read("letter.txt.BAK"), "backup of an earlier letter");
 }
 
-TEST_F(FileEditorTest, SavingUnderADirectoryNameMovesNothing) {
-    std::filesystem::create_directory(dir.path("folder"));
-    dir.write("folder/inside.txt", "kept");
-    auto ed = open("");
-    ed->fileName = dir.path("folder");
-    type(*ed, "text");
-    EXPECT_FALSE(ed->save());
-    EXPECT_EQ(log.codes(), std::vector<uint16_t>{engine::dcCreateFailed});
-    EXPECT_EQ(dir.read("folder/inside.txt"), "kept");
-    EXPECT_FALSE(dir.exists("folder.BAK"));
-}
-
-TEST_F(FileEditorTest, FileNamedBakIsWrittenWithoutBackupAndSurvivesFailures) {
-    dir.write("notes.BAK", "old notes");
-    auto ed = open(dir.path("notes.BAK"));
-    type(*ed, "new ");
-
-    host::FileFaults::fail(host::FileOp::create, EACCES);
-    EXPECT_FALSE(ed->save());
-    EXPECT_EQ(dir.read("notes.BAK"), "old notes") << "the only copy must not be deleted";
-    host::FileFaults::reset();
-
-    host::FileFaults::fail(host::FileOp::write, ENOSPC, 1, 3);
-    EXPECT_FALSE(ed->save());
-    host::FileFaults::reset();
-    EXPECT_TRUE(ed->modified);
-    EXPECT_EQ(textOf(*ed), "new old notes");
-
-    ASSERT_TRUE(ed->save());
-    EXPECT_EQ(dir.read("notes.BAK"), "new old notes");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
-    EXPECT_EQ(log.codes(), (std::vector<uint16_t>{engine::dcCreateFailed, engine::dcWriteFailed}));
-}
-
-TEST_F(FileEditorTest, RefusedRenameDeletesNothingElseAndSaveGoesOn) {
-    dir.write("a.txt", "version 1");
-    auto ed = open(dir.path("a.txt"));
-    type(*ed, "version 2 ");
-    host::FileFaults::fail(host::FileOp::rename, EACCES);
-    ASSERT_TRUE(ed->save());
-    host::FileFaults::reset();
-    EXPECT_EQ(dir.read("a.txt"), "version 2 version 1");
-    EXPECT_FALSE(dir.exists("a.BAK"));
-    EXPECT_TRUE(log.calls.empty()) << "backup errors are not reported";
-}
-
-// --- save failures ------------------------------------------------------------------
-
-TEST_F(FileEditorTest, SaveFailuresKeepTheTextAndTheBackup) {
-    struct Case {
-        const char* name;
-        host::FileOp op;
-        int error;
-        uint16_t code;
-    };
-    const std::vector<Case> cases = {
-        {"create refused", host::FileOp::create, EACCES, engine::dcCreateFailed},
-        {"disk full while writing", host::FileOp::write, ENOSPC, engine::dcWriteFailed},
-        {"flush fails", host::FileOp::flush, EIO, engine::dcWriteFailed},
-        {"close reports a delayed error", host::FileOp::close, EIO, engine::dcWriteFailed},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        dir.write("doc.txt", "previous");
-        std::filesystem::remove(dir.path("doc.BAK"));
-        log.calls.clear();
-        auto ed = open(dir.path("doc.txt"));
-        type(*ed, "edited ");
-        host::FileFaults::fail(c.op, c.error, 1, 2);
-        EXPECT_FALSE(ed->save());
-        host::FileFaults::reset();
-        ASSERT_EQ(log.codes(), std::vector<uint16_t>{c.code});
-        EXPECT_EQ(log.calls[0].name, dir.path("doc.txt"));
-        EXPECT_TRUE(ed->modified);
-        EXPECT_EQ(textOf(*ed), "edited previous");
-        EXPECT_EQ(dir.read("doc.BAK"), "previous");
+TEST_F(FileEditorTest, BackupKeepsTheWholeNameSoEveryFileHasItsOwn) {
+    // foo.c and foo.h would share one backup if the extension were dropped,
+    // and x.BAK would be its own backup.
+    for (const char* name : {"foo.c", "foo.h", "notes.BAK"})
+        dir.write(name, std::string("old ") + name);
+    for (const char* name : {"foo.c", "foo.h", "notes.BAK"}) {
+        SCOPED_TRACE(name);
+        auto ed = open(dir.path(name));
+        type(*ed, "new ");
+        ASSERT_TRUE(ed->save());
+        EXPECT_EQ(dir.read(name), std::string("new old ") + name);
+        EXPECT_EQ(dir.read(std::string(name) + ".BAK"), std::string("old ") + name);
     }
-}
-
-// A small tmpfs mounted for one test (root only); skipped where mounting is
-// not allowed.
-class SmallFileSystem {
-public:
-    explicit SmallFileSystem(const std::string& where) : where_(where) {
-        std::filesystem::create_directory(where_);
-        mounted_ = ::mount("tmpfs", where_.c_str(), "tmpfs", 0, "size=64k") == 0;
-    }
-    ~SmallFileSystem() {
-        if (mounted_) ::umount2(where_.c_str(), MNT_DETACH);
-    }
-    bool mounted() const { return mounted_; }
-    bool makeReadOnly() {
-        return ::mount("tmpfs", where_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k") == 0;
-    }
-
-private:
-    std::string where_;
-    bool mounted_ = false;
-};
-
-TEST_F(FileEditorTest, FullDiskGivesWriteErrorAndKeepsBackup) {
-    SmallFileSystem fs(dir.path("small"));
-    if (!fs.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
-    dir.write("small/big.txt", "previous");
-    auto ed = open(dir.path("small/big.txt"));
-    type(*ed, std::string(65000, 'z'));
-    EXPECT_FALSE(ed->save());
-    ASSERT_EQ(log.codes(), std::vector<uint16_t>{engine::dcWriteFailed});
-    EXPECT_EQ(log.calls[0].name, dir.path("small/big.txt"));
-    EXPECT_TRUE(ed->modified);
-    EXPECT_EQ(ed->length, 65000 + 8);
-    EXPECT_EQ(dir.read("small/big.BAK"), "previous");
-}
-
-TEST_F(FileEditorTest, ReadOnlyFileSystemGivesCreateErrorAndKeepsTheFile) {
-    SmallFileSystem fs(dir.path("ro"));
-    if (!fs.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
-    dir.write("ro/doc.txt", "previous");
-    auto ed = open(dir.path("ro/doc.txt"));
-    // Loading needs read-write access, so the mount turns read-only after it.
-    ASSERT_TRUE(ed->valid);
-    if (!fs.makeReadOnly()) GTEST_SKIP() << "cannot remount read-only";
-    type(*ed, "edited ");
-    EXPECT_FALSE(ed->save());
-    ASSERT_EQ(log.codes(), std::vector<uint16_t>{engine::dcCreateFailed});
-    EXPECT_TRUE(ed->modified);
-    EXPECT_EQ(dir.read("ro/doc.txt"), "previous");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 6);
+    EXPECT_TRUE(log.calls.empty());
 }
 
 // --- closing ------------------------------------------------------------------------
@@ -488,7 +354,7 @@ TEST_F(FileEditorTest, SaveAsTakesTheExpandedNameButTheClipboardStaysNameless) {
     EXPECT_TRUE(ed->saveAs());
     engine::clipboardEditor = nullptr;
     EXPECT_TRUE(ed->fileName.empty());
-    EXPECT_EQ(dir.read("chosen.BAK"), "clip");
+    EXPECT_EQ(dir.read("chosen.txt.BAK"), "clip");
 
     // Cancelled: the name stays as it was.
     log.answer = nullptr;

@@ -6,10 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <set>
 
 using namespace host;
 
@@ -93,6 +99,122 @@ TEST_F(HostFileTest, OpeningFailsWithTheHostsReason) {
     EXPECT_FALSE(f.create(dir.path("sub")));
     EXPECT_EQ(ioResult(), EISDIR);
     EXPECT_FALSE(f.create(dir.path("nowhere/new.txt")));
+    EXPECT_EQ(ioResult(), ENOENT);
+}
+
+TEST_F(HostFileTest, OnlyRegularFilesOpenForReadingAndWriting) {
+    ::mkfifo(dir.path("fifo").c_str(), 0666);
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, dir.path("socket").c_str(), sizeof addr.sun_path - 1);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        ::close(fd);
+    }
+    const bool device = ::mknod(dir.path("null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+    ::symlink("fifo", dir.path("link-to-fifo").c_str());
+    dir.write("plain", "x");
+    ::symlink("plain", dir.path("link-to-plain").c_str());
+    const OpenFailureCase cases[] = {
+        {"FIFO", "fifo", ENOENT},
+        {"socket", "socket", ENOENT},
+        {"link to a FIFO", "link-to-fifo", ENOENT},
+        {"device node", device ? "null" : "fifo", ENOENT},
+        {"device outside", "/dev/null", ENOENT},
+    };
+    // In a child with a time limit: nothing of this may wait for a reader,
+    // a writer or a device.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::alarm(5);
+        int failed = 0;
+        for (const auto& c : cases) {
+            File f;
+            const std::string path = c.path.front() == '/' ? c.path : dir.path(c.path);
+            if (f.openReadWrite(path) || f.isOpen() || ioResult() != c.error) failed |= 1;
+        }
+        File f;
+        if (!f.openReadWrite(dir.path("link-to-plain"))) failed |= 2;
+        if (f.isOpen() && (::fcntl(f.descriptor(), F_GETFL) & O_NONBLOCK)) failed |= 4;
+        ::_exit(failed);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "an open blocked";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1 other kind opened, 2 regular refused, 4 non-blocking";
+}
+
+TEST_F(HostFileTest, ExamineTellsTheKindAndKeptAttributes) {
+    dir.write("plain", "x");
+    ::chmod(dir.path("plain").c_str(), 04751);
+    ::mkdir(dir.path("sub").c_str(), 0755);
+    ::mkfifo(dir.path("fifo").c_str(), 0600);
+    ::symlink("plain", dir.path("link").c_str());
+    struct Case {
+        const char* name;
+        FileKind kind;
+    };
+    const Case cases[] = {{"plain", FileKind::regular},
+                          {"sub", FileKind::directory},
+                          {"fifo", FileKind::other},
+                          {"link", FileKind::symbolicLink}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileInfo info;
+        ASSERT_TRUE(examineFile(dir.path(c.name), info));
+        EXPECT_EQ(info.kind, c.kind);
+        EXPECT_EQ(ioResult(), 0);
+    }
+    FileInfo info;
+    ASSERT_TRUE(examineFile(dir.path("plain"), info));
+    EXPECT_EQ(info.mode, 04751u);
+    EXPECT_EQ(info.owner, ::geteuid());
+    EXPECT_FALSE(examineFile(dir.path("missing"), info));
+    EXPECT_EQ(ioResult(), ENOENT);
+}
+
+TEST_F(HostFileTest, CreateUniqueMakesANewHiddenFileBesideTheName) {
+    const mode_t oldMask = ::umask(022);
+    dir.write("letter.txt", "kept");
+    std::set<std::string> made;
+    for (int i = 0; i < 20; ++i) {
+        File f;
+        std::string name;
+        ASSERT_TRUE(f.createUnique(dir.path("letter.txt"), name, 0666));
+        EXPECT_EQ(name.rfind(dir.path(".letter.txt."), 0), 0u) << name;
+        EXPECT_EQ(modeOf(name.substr(dir.path().size() + 1)), 0644u);
+        made.insert(name);
+    }
+    EXPECT_EQ(made.size(), 20u);
+    EXPECT_EQ(dir.read("letter.txt"), "kept");
+    // A name at the host's limit still leaves room for the suffix.
+    const std::string longName(255, 'n');
+    File f;
+    std::string name;
+    ASSERT_TRUE(f.createUnique(dir.path(longName), name, 0600));
+    EXPECT_LE(name.size() - dir.path().size() - 1, 255u);
+    EXPECT_EQ(modeOf(name.substr(dir.path().size() + 1)), 0600u);
+    EXPECT_FALSE(f.createUnique(dir.path("missing/x"), name, 0600));
+    EXPECT_EQ(ioResult(), ENOENT);
+    ::umask(oldMask);
+}
+
+TEST_F(HostFileTest, ReplaceAndRenameToUnique) {
+    dir.write("new", "N");
+    dir.write("old", "O");
+    EXPECT_TRUE(replaceFile(dir.path("new"), dir.path("old")));
+    EXPECT_EQ(dir.read("old"), "N");
+    EXPECT_FALSE(dir.exists("new"));
+
+    std::string aside;
+    ASSERT_TRUE(renameToUnique(dir.path("old"), aside));
+    EXPECT_EQ(aside.rfind(dir.path(".old."), 0), 0u) << aside;
+    EXPECT_FALSE(dir.exists("old"));
+    EXPECT_EQ(dir.read(aside.substr(dir.path().size() + 1)), "N");
+    EXPECT_FALSE(renameToUnique(dir.path("old"), aside));
+    EXPECT_EQ(ioResult(), ENOENT);
+    EXPECT_FALSE(replaceFile(dir.path("old"), dir.path("x")));
     EXPECT_EQ(ioResult(), ENOENT);
 }
 
@@ -289,6 +411,20 @@ TEST_F(HostFileTest, InjectedFailuresOfTheOtherCalls) {
     EXPECT_FALSE(deleteFile(dir.path("src")));
     EXPECT_EQ(ioResult(), EBUSY);
     EXPECT_TRUE(dir.exists("src"));
+    FileFaults::reset();
+
+    // One failure that passes: only the second rename fails.
+    FileFaults::failOnly(FileOp::rename, EIO, 2);
+    std::string aside;
+    EXPECT_TRUE(renameFile(dir.path("src"), dir.path("a")));
+    EXPECT_FALSE(renameToUnique(dir.path("a"), aside));
+    EXPECT_EQ(ioResult(), EIO);
+    EXPECT_TRUE(replaceFile(dir.path("a"), dir.path("b")));
+    EXPECT_EQ(dir.read("b"), "0123456789");
+
+    FileFaults::fail(FileOp::create, ENOSPC);
+    EXPECT_FALSE(f.createUnique(dir.path("b"), aside, 0600));
+    EXPECT_EQ(ioResult(), ENOSPC);
 }
 
 TEST_F(HostFileTest, DescriptorsAreNotInherited) {

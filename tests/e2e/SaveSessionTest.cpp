@@ -1,0 +1,114 @@
+// The real tolmek saving files in a real terminal (tmux): an LF text is
+// edited and saved with LF line ends beside its backup, and a FIFO is
+// neither loaded nor written, without the program waiting on it.
+
+#include "TmuxSession.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string tolmekPath() {
+    const char* build = std::getenv("TOLMEK_BUILD_DIR");
+    return std::string(build ? build : "build") + "/tolmek";
+}
+
+class SaveSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+        struct stat st;
+        if (::stat(tolmekPath().c_str(), &st) != 0) GTEST_SKIP() << tolmekPath() << " missing";
+        char name[] = "/tmp/tolmek-save-e2e-XXXXXX";
+        char real[PATH_MAX];
+        const char* made = ::mkdtemp(name);
+        ASSERT_TRUE(made && ::realpath(made, real));
+        dir_ = real;
+        ASSERT_TRUE(tmux.start("exec " + tolmekPath(), dir_,
+                               {{"TOLMEK_PRINTER", "/dev/null"}, {"LANG", "C.UTF-8"}}));
+        ASSERT_TRUE(tmux.waitForText("Made by Tessavorlin")) << tmux.screenText();
+        tmux.keys({"Enter"});
+        ASSERT_TRUE(tmux.waitFor([](const std::string& s) {
+            return s.find("Made by Tessavorlin") == std::string::npos;
+        }));
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+    }
+
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    std::string read(const std::string& name) const {
+        std::ifstream in(path(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    void openFile(const std::string& name) {
+        tmux.keys({"F3"});
+        ASSERT_TRUE(tmux.waitForText("Open File")) << tmux.screenText();
+        tmux.type(name);
+        tmux.keys({"Enter"});
+    }
+
+    std::string dir_;
+    TmuxSession tmux;
+};
+
+TEST_F(SaveSessionTest, LfTextIsSavedWithLfAndItsBackup) {
+    const std::string original = "alpha line\nbeta line\ngamma\n";
+    std::ofstream(path("notes.txt"), std::ios::binary) << original;
+    openFile("notes.txt");
+    ASSERT_TRUE(tmux.waitForText("beta line")) << tmux.screenText();
+    tmux.keys({"Down", "End"});
+    tmux.type(" two");
+    tmux.keys({"Enter"});
+    tmux.type("inserted");
+    ASSERT_TRUE(tmux.waitForText("inserted")) << tmux.screenText();
+    tmux.keys({"F2"});
+    const std::string saved = "alpha line\nbeta line two\ninserted\ngamma\n";
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (read("notes.txt") != saved && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(read("notes.txt"), saved);
+    EXPECT_EQ(read("notes.txt.BAK"), original);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"notes.txt", "notes.txt.BAK"})) << "no stray file";
+}
+
+TEST_F(SaveSessionTest, FifoIsNeitherLoadedNorWritten) {
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0666), 0);
+    openFile("pipe");
+    ASSERT_TRUE(tmux.waitForText("Error reading file")) << tmux.screenText();
+    tmux.keys({"Enter"});
+    // A new text saved under the FIFO's name: refused at once.
+    tmux.keys({"M-f"});
+    ASSERT_TRUE(tmux.waitForText("Save As")) << tmux.screenText();
+    tmux.keys({"n"});
+    tmux.type("text");
+    tmux.keys({"M-f"});
+    ASSERT_TRUE(tmux.waitForText("Save As")) << tmux.screenText();
+    tmux.keys({"a"});
+    ASSERT_TRUE(tmux.waitForText("Save file as")) << tmux.screenText();
+    tmux.type("pipe");
+    tmux.keys({"Enter"});
+    ASSERT_TRUE(tmux.waitForText("Error creating file")) << tmux.screenText();
+    struct stat st;
+    ASSERT_EQ(::lstat(path("pipe").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_NE(::lstat(path("pipe.BAK").c_str(), &st), 0);
+}
+
+} // namespace
