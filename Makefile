@@ -3,27 +3,45 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
+# `make install` puts the programs under $(DESTDIR)$(PREFIX).
+PREFIX     ?= /usr/local
+DESTDIR    ?=
+# Arguments for `make run`, e.g. make run ARGS='+12 notes.txt'.
+ARGS       ?=
 
-.PHONY: all setup configure build run test test-unit test-asan clean format
+.PHONY: all setup configure build run install package test test-unit test-asan clean format
 
 all: build
 
 setup:
-	@scripts/setup.sh
+	@scripts/setup.sh build
 
+# The programs alone: no tests, benchmarks or their libraries.
 configure: setup
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS) >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLMEK_TESTS=OFF $(CMAKE_ARGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	@./$(BUILD)/tolmek
+	@./$(BUILD)/tolmek $(ARGS)
 
-test-unit: build
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+
+# The Debian package of both programs, $(BUILD)/tolmek_VERSION_ARCH.deb.
+package: configure
+	@scripts/setup.sh package
+	@cmake --build $(BUILD) -j $(JOBS) --target package
+
+test-unit:
+	@scripts/setup.sh test
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLMEK_TESTS=ON $(CMAKE_ARGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-test-asan: setup
+test-asan:
+	@scripts/setup.sh test
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOLMEK_SANITIZE=ON -DTOLMEK_SKIP=bench $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE nosan

@@ -10,6 +10,7 @@
 #include "filewin/FileEditor.h"
 #include "filewin/StandardEditorDialog.h"
 #include "platform/host/IoResult.h"
+#include "platform/host/Paths.h"
 #include "platform/host/Shell.h"
 #include "platform/ui/ChDirDialog.h"
 #include "platform/ui/Commands.h"
@@ -18,16 +19,42 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StatusLine.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 
 namespace app {
 
 using filewin::EditorWindow;
 
+namespace {
+
+// Whether nothing of the name `path` exists, so that a save would create
+// it. Other failures (a directory on the way that is a file, no permission)
+// are left to the load, which reports them.
+bool isMissingFile(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) != 0 && errno == ENOENT;
+}
+
+// Puts the cursor of `editor` at the start of its line `line` (from 1), or
+// of its last line when the text has fewer, with that line in view.
+void moveToLine(filewin::FileEditor& editor, int line) {
+    uint16_t p = 0;
+    for (int n = 1; n < line && editor.endOfLine(p) != editor.length; ++n)
+        p = editor.nextLineStart(p);
+    editor.lockUpdates();
+    editor.moveCursor(p, 0);
+    editor.keepCursorVisible(true);
+    editor.unlockUpdates();
+}
+
+} // namespace
+
 EditorApplication::EditorApplication(ui::Backend& backend, PrinterPort& printer,
-                                     TerminationAction onTermination)
+                                     TerminationAction onTermination, AboutBox about)
     : ui::Program(backend), onTermination(std::move(onTermination)), printer_(printer) {
     // The heap limit needs nothing on the host (see heapLimit).
     engine::EditorDialogHook = filewin::standardEditorDialog;
@@ -47,7 +74,7 @@ EditorApplication::EditorApplication(ui::Backend& backend, PrinterPort& printer,
             clipboardWindow->editor->undoEnabled = false;
         }
     }
-    showNoticeBox(aboutTitle, aboutLines());
+    if (about == AboutBox::show) showNoticeBox(aboutTitle, aboutLines());
 }
 
 EditorApplication::~EditorApplication() {
@@ -140,6 +167,40 @@ EditorWindow* EditorApplication::openEditorWindow(std::string_view fileName) {
     windowCount = static_cast<int16_t>(windowCount + 1);
     lastFileName = name;
     return window;
+}
+
+EditorWindow* EditorApplication::openMissingFile(const std::string& path) {
+    ui::Group* desk = desktop();
+    EditorWindow* window = nullptr;
+    if (desk) {
+        // An untitled text that takes the name: its title and its first
+        // Save then use the path, as for a file that was loaded empty.
+        window = static_cast<EditorWindow*>(
+            validView(new EditorWindow(desk->getExtent(), "", windowCount)));
+        if (window) {
+            window->editor->fileName = path;
+            desk->insert(window);
+        }
+    }
+    windowCount = static_cast<int16_t>(windowCount + 1);
+    lastFileName = path;
+    return window;
+}
+
+void EditorApplication::openStartFiles(const std::vector<StartFile>& files) {
+    std::vector<std::pair<EditorWindow*, int>> lines;
+    for (const StartFile& file : files) {
+        // The Open dialog hands over the full path, so Print and the title
+        // keep naming the same file after a change of directory.
+        const std::string path = host::expandPath(file.name);
+        EditorWindow* window = isMissingFile(path) ? openMissingFile(path) : openEditorWindow(path);
+        if (window && file.line > 0) lines.emplace_back(window, file.line);
+    }
+    cascadeWindows();
+    // After the cascade, so that the line is centred in the window's final
+    // size.
+    for (const auto& [window, line] : lines)
+        moveToLine(*window->editor, line);
 }
 
 void EditorApplication::chooseAndOpenFile(std::string_view wildcard) {

@@ -5,6 +5,7 @@
 // hidden clipboard window; the About box at start-up; the DOS shell; and
 // the emergency save when the program is told to end.
 
+#include "app/CommandLine.h"
 #include "app/PrinterPort.h"
 #include "platform/ui/Program.h"
 
@@ -12,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace filewin {
 class EditorWindow;
@@ -35,6 +37,10 @@ public:
     // terminal there and ends by the signal.
     using TerminationAction = std::function<void(int signal)>;
 
+    // Whether the construction shows the About box: a program started with
+    // files to edit goes straight to them.
+    enum class AboutBox { show, skip };
+
     // Builds the application on `backend`: installs the standard editor
     // dialogs, makes the desktop, status line and menu bar, the hidden
     // clipboard window, and shows the About box until the user closes it.
@@ -42,7 +48,7 @@ public:
     // Without a termination action the program ends by the signal's
     // default action after the emergency save.
     EditorApplication(ui::Backend& backend, PrinterPort& printer,
-                      TerminationAction onTermination = {});
+                      TerminationAction onTermination = {}, AboutBox about = AboutBox::show);
     // Leaves the screen as it is: the last picture stays.
     ~EditorApplication() override;
 
@@ -69,6 +75,12 @@ public:
     // windowCount; the window is kept only when the file could be loaded.
     // windowCount goes up and lastFileName takes the name either way.
     filewin::EditorWindow* openEditorWindow(std::string_view fileName);
+    // Opens the files of the command line in order, each as File | Open
+    // opens the full path (the same messages and window numbers), except
+    // that a file that does not exist opens as an empty text under that
+    // path, which Save creates; then cascades the windows once and puts
+    // each cursor at the start of its file's line (see StartFile::line).
+    void openStartFiles(const std::vector<StartFile>& files);
     // Asks for a file with the Open dialog and opens it.
     void chooseAndOpenFile(std::string_view wildcard);
     // The change-directory dialog.
@@ -89,6 +101,9 @@ public:
 private:
     // Cascades the visible editor windows over the whole desktop.
     void cascadeWindows();
+    // openEditorWindow for a file that does not exist: an empty text that
+    // carries the name `path` (absolute), so that Save creates the file.
+    filewin::EditorWindow* openMissingFile(const std::string& path);
 
     PrinterPort& printer_;
     bool terminating_ = false;

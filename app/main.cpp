@@ -1,10 +1,12 @@
 // The Tolmek program: a multi-window text editor for the terminal.
 //
-// It runs only on a terminal. At the end it leaves the launcher's command
-// line in the keyboard buffer, which goes to the terminal's input, so that
-// the shell runs KORMALEX.EXE next.
+// `tolmek [+LINE] [FILE]...` opens the files named; --help and --version
+// answer without a terminal. The editor itself runs only on a terminal. At the end it leaves the
+// launcher's command line in the keyboard buffer, which goes to the terminal's input, so that the
+// shell runs KORMALEX.EXE next.
 
 #include "app/ChannelPrinterPort.h"
+#include "app/CommandLine.h"
 #include "app/EditorApplication.h"
 #include "app/EmergencySave.h"
 #include "app/StuffKeyboard.h"
@@ -23,6 +25,8 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -52,7 +56,24 @@ void restoreInHandler(int) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const app::CommandLine commandLine = app::parseCommandLine(args);
+    switch (commandLine.action) {
+    case app::CommandLine::Action::help:
+        std::fputs(app::usageText().c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    case app::CommandLine::Action::version:
+        std::fputs("Tolmek " TOLMEK_VERSION "\n", stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    case app::CommandLine::Action::unknownOption:
+        std::fprintf(stderr, "tolmek: unknown option '%s'\n", commandLine.badOption.c_str());
+        std::fputs(app::usageText().c_str(), stderr);
+        return 2;
+    case app::CommandLine::Action::edit:
+        break;
+    }
+
     std::string why;
     if (!term::Terminal::standardStreamsAreTerminals(why)) {
         std::fprintf(stderr, "tolmek: %s\ntolmek runs only on a terminal.\n", why.c_str());
@@ -78,10 +99,17 @@ int main() {
     app::EmergencySave::install(restoreInHandler);
     app::TerminationAwareBackend backend(*terminal);
     {
-        app::EditorApplication application(backend, printerPort, [&terminal](int signal) {
-            terminal.reset();
-            endBySignal(signal);
-        });
+        // Files to edit take the place of the About box.
+        const auto about = commandLine.files.empty() ? app::EditorApplication::AboutBox::show
+                                                     : app::EditorApplication::AboutBox::skip;
+        app::EditorApplication application(
+            backend, printerPort,
+            [&terminal](int signal) {
+                terminal.reset();
+                endBySignal(signal);
+            },
+            about);
+        if (!commandLine.files.empty()) application.openStartFiles(commandLine.files);
         application.run();
     }
     app::stuffKeyboard(launcherCommand);

@@ -1,9 +1,29 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need. As root it runs
-# apt-get itself; otherwise it names the command to run and fails.
+# Installs the Debian packages a make target needs, and only those:
+#   build    the compiler, CMake, Ninja and the terminal library (make build,
+#            run, install);
+#   package  build, and dpkg-dev, which finds the package's dependencies;
+#   test     build, the test and benchmark libraries, and the programs the
+#            tests drive (tmux, git, the manual page and package tools).
+# Without an argument it installs everything (test). As root it runs
+# apt-get itself, showing what it installs and its progress; otherwise it
+# names the command to run and fails.
 set -euo pipefail
-packages=(cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev
-          libncurses-dev libutf8proc-dev ncurses-base ncurses-term tmux python3)
+target=${1:-test}
+build_packages=(cmake ninja-build g++ make libncurses-dev libutf8proc-dev ncurses-base ncurses-term)
+package_packages=(dpkg-dev)
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev tmux python3 git
+               mandoc groff-base dpkg-dev)
+case "$target" in
+build) packages=("${build_packages[@]}") ;;
+package) packages=("${build_packages[@]}" "${package_packages[@]}") ;;
+test) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
+*)
+    echo "usage: $0 [build|package|test]" >&2
+    exit 2
+    ;;
+esac
+
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -11,10 +31,12 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" -eq 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq "${missing[@]}"
+    echo "setup ($target): installing ${missing[*]}"
+    apt-get update
+    apt-get install -y --no-install-recommends "${missing[@]}"
+    echo "setup ($target): done"
 else
-    echo "Missing packages. Run as root:" >&2
+    echo "Missing packages for make $target. Run as root:" >&2
     echo "  apt-get install -y ${missing[*]}" >&2
     exit 1
 fi
