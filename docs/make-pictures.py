@@ -188,7 +188,7 @@ def to_svg(rows, title):
     width, height = len(rows[0]), len(rows)
     out = [
         '<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" '
-        'viewBox="0 0 %d %d" role="img" aria-label="%s">'
+        'viewBox="0 0 %d %d" shape-rendering="crispEdges" role="img" aria-label="%s">'
         % (width * CELL_W, height * CELL_H, width * CELL_W, height * CELL_H, escape(title)),
         "<title>%s</title>" % escape(title),
         '<g font-family="DejaVu Sans Mono, Menlo, Consolas, monospace" font-size="%d" '
