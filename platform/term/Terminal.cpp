@@ -61,10 +61,6 @@ bool Terminal::standardStreamsAreTerminals(std::string& why) {
     return true;
 }
 
-void Terminal::setTerminationHandler(void (*handler)(int)) {
-    TerminalRestore::setTerminationHandler(handler);
-}
-
 bool Terminal::setUp(std::string& why) {
     fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd_ < 0 && isatty(STDIN_FILENO)) fd_ = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
