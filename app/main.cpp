@@ -73,10 +73,13 @@ int main() {
     // Termination signals are carried out between events, after the
     // modified texts were saved.
     app::EmergencySave::install(restoreInHandler);
-    app::TerminationAwareBackend backend(*terminal);
+    app::TerminationAwareBackend backend(*terminal,
+                                         [&printer] { return printer.hasRunningJobs(); });
     {
         app::EditorApplication application(backend, printerPort, [&terminal](int signal) {
             terminal.reset();
+            const std::string& report = app::EmergencySave::reportText();
+            [[maybe_unused]] ssize_t n = ::write(STDERR_FILENO, report.data(), report.size());
             endBySignal(signal);
         });
         application.run();
@@ -84,6 +87,6 @@ int main() {
     app::stuffKeyboard(launcherCommand);
     // The last picture stays on the screen; the prompt comes below it.
     terminal.reset();
-    host::handKeysToTerminal(STDIN_FILENO);
+    app::handKeysToShell(launcherCommand, STDIN_FILENO);
     return 0;
 }

@@ -422,7 +422,7 @@ public:
         received.append(static_cast<const char*>(data), count);
         return {host::WriteStatus::ok, count, 0};
     }
-    bool endJob() override { return true; }
+    host::JobEnd endJob() override { return host::JobEnd::succeeded; }
 };
 
 TEST_F(EditorApplicationTest, PrinterNotReadyAsksOnTheStatusLine) {

@@ -50,7 +50,7 @@ public:
     std::string received;
     int jobs = 0;
     int writes = 0;
-    bool jobEndsWell = true;
+    host::JobEnd jobEnd = host::JobEnd::succeeded;
 
     bool beginJob() override {
         ++jobs;
@@ -67,7 +67,7 @@ public:
         received.append(static_cast<const char*>(data), n);
         return {step.status, n, step.status == host::WriteStatus::ok ? 0 : EIO};
     }
-    bool endJob() override { return jobEndsWell; }
+    host::JobEnd endJob() override { return jobEnd; }
 };
 
 class FilePrinterTest : public ::testing::Test {
