@@ -65,27 +65,30 @@ bool FilePrinter::sendOrReport(const char* data, size_t count, Outcome& outcome)
 
 FilePrinter::Outcome FilePrinter::print(const std::string& fileName) {
     Outcome outcome;
+    // Only what the file holds now, before the job's first byte, is
+    // printed: a file that grows while it is read, like the printer's own
+    // output file, would never end.
+    uint64_t size = 0;
+    int error = 0;
+    int fd = fileName.empty() ? -1 : openForPrinting(fileName, size, error);
+    LineEnds ends = LineEnds::cr;
+    if (fd >= 0 && !TextLineReader::lineEndsOf(fd, size, ends, error)) {
+        ::close(fd);
+        fd = -1;
+    }
     // A job that cannot start shows in its first write.
     port_.beginJob();
     const char start = startByte;
     if (!sendOrReport(&start, 1, outcome)) {
-        port_.endJob();
-        return outcome;
-    }
-    if (fileName.empty()) {
-        feedback_.showNoFileToPrint();
-        port_.endJob();
-        return outcome;
-    }
-    // Only what the file holds now is printed: a file that grows while it
-    // is read, like the printer's own output file, would never end.
-    uint64_t size = 0;
-    int error = 0;
-    int fd = openForPrinting(fileName, size, error);
-    LineEnds ends = LineEnds::cr;
-    if (fd < 0 || !TextLineReader::lineEndsOf(fd, size, ends, error)) {
         if (fd >= 0) ::close(fd);
-        feedback_.showCannotRead(fileName, error);
+        port_.endJob();
+        return outcome;
+    }
+    if (fd < 0) {
+        if (fileName.empty())
+            feedback_.showNoFileToPrint();
+        else
+            feedback_.showCannotRead(fileName, error);
         port_.endJob();
         return outcome;
     }
