@@ -157,6 +157,22 @@ TEST_F(EmergencySaveTest, WaitingBackendStopsWaitingWhenTerminationIsAsked) {
     EXPECT_EQ(EmergencySave::signalNumber(), SIGHUP);
 }
 
+TEST_F(EmergencySaveTest, WaitingBackendComesBackAfterEachSliceWhileTicksAreWanted) {
+    IdleBackend inner;
+    bool ticks = true;
+    app::TerminationAwareBackend backend(inner, [&] { return ticks; });
+    ui::Event ev;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(backend.waitEvent(ev, -1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(2 * app::TerminationAwareBackend::waitSliceMs));
+    ticks = false;
+    start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(backend.waitEvent(ev, 3 * app::TerminationAwareBackend::waitSliceMs));
+    EXPECT_GE(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(3 * app::TerminationAwareBackend::waitSliceMs - 10));
+}
+
 // An inner backend whose screen changes at the very end of its first wait,
 // as when a resize or a resume comes just before the wait would time out:
 // either its size changes, or (a resumed terminal) only its generation.
