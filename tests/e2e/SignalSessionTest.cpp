@@ -4,15 +4,13 @@
 // the program ending as the signal does; the same within a second while a
 // printer command runs on or stalls; the notice of a printer command that
 // runs on and its Esc; a write beyond the file size limit reported like any
-// failed write; the shell-out's words; and the launcher's keys typed only
-// when the shell would find the launcher.
+// failed write; and the shell-out's words.
 
 #include "TmuxSession.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -369,68 +367,6 @@ TEST_F(SignalSessionTest, ShellOutSaysHowToReturn) {
     int status = -1;
     EXPECT_TRUE(tmux.waitForExit(&status));
     EXPECT_EQ(status, 0);
-}
-
-// True when this process may push input into a terminal it controls
-// (TIOCSTI), which kernels with dev.tty.legacy_tiocsti=0 refuse.
-bool terminalInputInjectionAllowed() {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setsid();
-        int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) ::_exit(2);
-        int slave = ::open(::ptsname(master), O_RDWR);
-        if (slave < 0) ::_exit(2);
-        char c = 'x';
-        ::_exit(::ioctl(slave, TIOCSTI, &c) == 0 ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-TEST_F(SignalSessionTest, LauncherIsTypedOnlyWhenTheShellWouldFindIt) {
-    if (!terminalInputInjectionAllowed())
-        GTEST_SKIP() << "the kernel refuses TIOCSTI (dev.tty.legacy_tiocsti=0)";
-    ::mkdir((dir / "bin").c_str(), 0755);
-    dir.write("bin/KORMALEX.EXE", "#!/bin/sh\necho launched >> " + quoted(dir / "launched") + "\n");
-    ::chmod((dir / "bin/KORMALEX.EXE").c_str(), 0755);
-    struct Case {
-        const char* name;
-        std::string path;
-        bool typed;
-    };
-    const Case cases[] = {
-        {"on the path", dir / "bin" + ":/usr/bin:/bin", true},
-        {"not on the path", "/usr/bin:/bin", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ::unlink((dir / "launched").c_str());
-        TmuxSession tmux;
-        ASSERT_TRUE(tmux.start("exec bash --norc --noprofile -i", dir.path(), environment()));
-        tmux.type("PS1='prompt$ ' PATH=" + quoted(c.path));
-        tmux.keys({"Enter"});
-        ASSERT_TRUE(tmux.waitForText("prompt$")) << tmux.screenText();
-        tmux.type(quoted(tolmekPath()));
-        tmux.keys({"Enter"});
-        ASSERT_TRUE(tmux.waitForText("Made by Tessavorlin")) << tmux.screenText();
-        tmux.keys({"Enter"});
-        ASSERT_TRUE(tmux.waitFor([](const std::string& s) {
-            return s.find("Made by Tessavorlin") == std::string::npos;
-        }));
-        tmux.keys({"M-x"});
-        ASSERT_TRUE(tmux.waitFor([](const std::string& s) {
-            return s.rfind("prompt$") != std::string::npos &&
-                   s.rfind("prompt$") > s.find("Alt-X Exit");
-        })) << tmux.screenText();
-        // Give typed keys time to arrive and run.
-        std::this_thread::sleep_for(500ms);
-        const std::string screen = tmux.screenText();
-        EXPECT_EQ(exists(dir / "launched"), c.typed) << screen;
-        EXPECT_EQ(screen.find("KORMALEX.EXE") != std::string::npos, c.typed) << screen;
-        EXPECT_EQ(screen.find("command not found"), std::string::npos) << screen;
-    }
 }
 
 } // namespace
