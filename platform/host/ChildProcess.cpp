@@ -11,7 +11,7 @@ namespace host {
 
 namespace {
 
-int terminationFd = -1;
+int requestFd = -1;
 
 // How often a wait for a child looks whether it ended, in ms.
 constexpr int childPollMs = 10;
@@ -40,13 +40,17 @@ pid_t waitForChild(pid_t pid, int& status) {
 }
 
 void setTerminationFd(int fd) {
-    terminationFd = fd;
+    requestFd = fd;
+}
+
+int terminationFd() {
+    return requestFd;
 }
 
 bool terminationRequested() {
-    if (terminationFd < 0) return false;
+    if (requestFd < 0) return false;
     struct pollfd p {
-        terminationFd, POLLIN, 0
+        requestFd, POLLIN, 0
     };
     return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
 }
@@ -66,10 +70,10 @@ bool waitForChildUntil(pid_t pid, int& status, int timeoutMs) {
         if (left <= 0) return false;
         // The termination descriptor ends the sleep early.
         struct pollfd p {
-            terminationFd, POLLIN, 0
+            requestFd, POLLIN, 0
         };
         const int wait = left < childPollMs ? static_cast<int>(left) : childPollMs;
-        if (::poll(&p, terminationFd >= 0 ? 1 : 0, wait) > 0) return false;
+        if (::poll(&p, requestFd >= 0 ? 1 : 0, wait) > 0) return false;
     }
 }
 

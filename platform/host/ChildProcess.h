@@ -33,6 +33,9 @@ pid_t waitForChild(pid_t pid, int& status);
 // none of them delays the end.
 void setTerminationFd(int fd);
 
+// The termination descriptor, -1 when none.
+int terminationFd();
+
 // True when the termination descriptor is readable: the program has been
 // asked to end.
 bool terminationRequested();
