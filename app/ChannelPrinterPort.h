@@ -14,7 +14,11 @@ public:
     host::WriteResult write(const void* data, size_t count) override {
         return channel_.write(data, count);
     }
-    bool endJob() override { return channel_.endJob(); }
+    host::JobEnd endJob() override { return channel_.endJob(); }
+    bool hasRunningJobs() const override { return channel_.hasRunningJobs(); }
+    host::RunningJobs pollRunningJobs() override { return channel_.pollRunningJobs(); }
+    int runningOnMs() const override { return channel_.runningOnMs(); }
+    void endRunningJobs() override { channel_.endRunningJobs(); }
 
 private:
     host::PrinterChannel& channel_;

@@ -1,5 +1,6 @@
 #include "app/DialogPrintFeedback.h"
 
+#include "app/EmergencySave.h"
 #include "app/NoticeBox.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/SystemError.h"
@@ -18,6 +19,10 @@ void DialogPrintFeedback::showPrintError() {
 
 void DialogPrintFeedback::showNoFileToPrint() {
     ui::messageBox("Nothing to print: no file has been opened yet.", ui::mfError | ui::mfOKButton);
+}
+
+bool DialogPrintFeedback::stopRequested() {
+    return EmergencySave::requested();
 }
 
 void DialogPrintFeedback::showCannotRead(const std::string& name, int error) {

@@ -16,6 +16,8 @@ public:
     void showPrintError() override;
     void showNoFileToPrint() override;
     void showCannotRead(const std::string& name, int error) override;
+    // True once the program has been asked to end (EmergencySave).
+    bool stopRequested() override;
 };
 
 } // namespace app

@@ -6,6 +6,7 @@
 #include "app/EmergencySave.h"
 #include "app/FilePrinter.h"
 #include "app/NoticeBox.h"
+#include "app/PrintJobNotice.h"
 #include "filewin/EditorWindow.h"
 #include "filewin/FileEditor.h"
 #include "filewin/StandardEditorDialog.h"
@@ -121,6 +122,9 @@ void EditorApplication::handleEvent(ui::Event& ev) {
     case ui::cmdPrint:
         printFile();
         break;
+    case cmdPrintJobFailed:
+        DialogPrintFeedback().showPrintError();
+        break;
     default:
         break;
     }
@@ -129,8 +133,11 @@ void EditorApplication::handleEvent(ui::Event& ev) {
 
 void EditorApplication::idle() {
     ui::Program::idle();
+    if (!EmergencySave::requested()) watchPrintJobs();
     if (terminating_ || !EmergencySave::requested()) return;
     terminating_ = true;
+    // A second request must not cut the save short.
+    EmergencySave::holdRequests();
     saveModifiedTexts();
     const int signal = EmergencySave::signalNumber();
     if (onTermination) {
@@ -142,6 +149,10 @@ void EditorApplication::idle() {
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     ::sigaction(signal, &dfl, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
     ::raise(signal);
     ::_exit(128 + signal);
 }
@@ -240,15 +251,38 @@ int EditorApplication::saveModifiedTexts() {
     int saved = 0;
     ui::Group* desk = desktop();
     if (!desk) return 0;
+    const std::vector<std::string> fallbackDirs = EmergencySave::fallbackDirectories();
     for (ui::View* v : desk->children()) {
         auto* window = dynamic_cast<EditorWindow*>(v);
         if (!window || !window->editor) continue;
         filewin::FileEditor* editor = window->editor;
         // The clipboard is no one's document.
         if (editor->isClipboardEditor() || !editor->modified) continue;
-        if (!EmergencySave::saveCopy(*editor, editor->fileName).empty()) ++saved;
+        EmergencySave::Copy copy = EmergencySave::saveCopy(*editor, editor->fileName, fallbackDirs);
+        EmergencySave::report(editor->fileName, copy);
+        if (!copy.name.empty()) ++saved;
     }
     return saved;
+}
+
+void EditorApplication::watchPrintJobs() {
+    if (!printer_.hasRunningJobs() && !printNotice_ && !printJobFailed_) return;
+    host::RunningJobs jobs = printer_.pollRunningJobs();
+    if (jobs.failed > 0) printJobFailed_ = true;
+    if (jobs.running == 0 && printNotice_) {
+        destroy(printNotice_);
+        printNotice_ = nullptr;
+    } else if (jobs.running > 0 && !printNotice_ && printer_.runningOnMs() >= printNoticeDelayMs) {
+        ui::Rect r = statusLine() ? statusLine()->getBounds()
+                                  : ui::Rect(0, std::max(0, height() - 1), width(), height());
+        printNotice_ = new PrintJobNotice(r, printer_);
+        insert(printNotice_);
+    }
+    // The box waits until no dialog runs, which would not pass the command on.
+    if (printJobFailed_ && topView() == this) {
+        printJobFailed_ = false;
+        putEvent(ui::Event::command(cmdPrintJobFailed));
+    }
 }
 
 void EditorApplication::cascadeWindows() {

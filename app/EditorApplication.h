@@ -32,6 +32,13 @@ public:
     static constexpr uint8_t openHistory = 100;
     static constexpr uint8_t directoryHistory = 101;
 
+    // Sent to the application when a printer command that ran on ended
+    // badly: the printer error box follows.
+    static constexpr uint16_t cmdPrintJobFailed = 1100;
+    // How long a printer command runs on before the status line says so, in
+    // ms.
+    static constexpr int printNoticeDelayMs = 3000;
+
     // What ends the program after the emergency save of a termination
     // request; it gets the signal number. The program's entry restores the
     // terminal there and ends by the signal.
@@ -66,7 +73,8 @@ public:
     ui::Group* createDesktop(const ui::Rect& bounds) override;
     ui::View* createStatusLine(const ui::Rect& bounds) override;
     ui::View* createMenuBar(const ui::Rect& bounds) override;
-    // Also carries out a termination request (EmergencySave).
+    // Also carries out a termination request (EmergencySave), and looks
+    // after printer commands that run on.
     void idle() override;
     // The platform's shell, and a message box when it cannot be started.
     bool dosShell() override;
@@ -92,8 +100,9 @@ public:
     // Prints the file lastFileName from disk.
     void printFile();
 
-    // Writes every modified text beside its file (see EmergencySave);
-    // answers how many copies were written.
+    // Writes every modified text beside its file (see EmergencySave) and
+    // adds a line for each to the report; answers how many copies were
+    // written.
     int saveModifiedTexts();
     // Carried out after the emergency save of a termination request.
     TerminationAction onTermination;
@@ -104,9 +113,14 @@ private:
     // openEditorWindow for a file that does not exist: an empty text that
     // carries the name `path` (absolute), so that Save creates the file.
     filewin::EditorWindow* openMissingFile(const std::string& path);
+    // Shows and removes the notice of a printer command that runs on, and
+    // reports one that ended badly.
+    void watchPrintJobs();
 
     PrinterPort& printer_;
     bool terminating_ = false;
+    ui::View* printNotice_ = nullptr; // shown while a printer command runs on
+    bool printJobFailed_ = false;     // to be reported once no dialog runs
 };
 
 } // namespace app

@@ -1,21 +1,30 @@
 #pragma once
-// The emergency save: when the program is told to end (SIGHUP, SIGTERM),
-// every modified text is first written beside its file, so that nothing
-// typed is lost.
+// The emergency save: when the program is asked to end by a signal (SIGTERM,
+// SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+// SIGPWR), every modified text is first copied beside its file, so that
+// nothing typed is lost.
 //
 // The signal handlers only note the request; the program notices it between
 // events (EmergencySave::requested()) and saves there, in normal context,
-// where every editor is in a consistent state.
+// where every editor is in a consistent state. Nothing in the program waits
+// or loops long without looking, so the request is carried out within a
+// second. Further requests wait while the save runs: they cannot cut it
+// short.
 //
 // Names: the file's own name followed by ".SAV" (letter.txt gives
 // letter.txt.SAV); an untitled text is saved as UNTITLED.SAV in the current
 // directory. When that name is taken, a number is added: letter.txt.SAV1,
-// letter.txt.SAV2 and so on. An existing file is never replaced.
+// letter.txt.SAV2 and so on. An existing file is never replaced, and no
+// special file is ever opened (the copy is created new, without following
+// a symbolic link). Where the file's directory takes no copy, the copy goes
+// to the current directory, then $HOME, then /tmp. A copy is readable by
+// its owner only.
 
 #include <csignal>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 class TextEditor;
@@ -25,39 +34,64 @@ namespace app {
 
 class EmergencySave {
 public:
-    // The name of the copy of an untitled text.
+    // The base name of the copy of an untitled text.
     static constexpr const char* untitledName = "UNTITLED.SAV";
-    // How many numbered names are tried before giving up.
+    // How many numbered names are tried in one directory before the next.
     static constexpr int maxNumber = 999;
+    // A further request this long after the first, while the save has not
+    // begun, ends the program at once through the fallback: the program is
+    // stuck, and ending it beats waiting for ever.
+    static constexpr int stuckAfterMs = 3000;
 
-    // Installs the handlers of SIGHUP and SIGTERM, which note the request
-    // and wake whoever waits on wakeFd(). A second signal while a request
-    // is still open ends the program at once through `fallback` (which
-    // must be async-signal-safe), or with the signal's default action.
+    // Installs the handlers of the requests to end, which note the request
+    // and wake whoever waits on wakeFd() (the host's waits for children and
+    // devices among them). `fallback` (async-signal-safe) gives the terminal
+    // back when a stuck program has to end at once.
     static void install(void (*fallback)(int signal) = nullptr);
 
-    // True once a termination signal arrived.
+    // True once a request to end arrived.
     static bool requested();
     // The signal that asked, 0 when none.
     static int signalNumber();
     // Notes a request as a signal would (for tests).
     static void request(int signal);
-    // Forgets a noted request (for tests).
+    // Forgets a noted request and the report (for tests).
     static void clear();
+
+    // Holds further requests back until the program ends: called before
+    // the save begins.
+    static void holdRequests();
 
     // The read end of a pipe that becomes readable when a request arrives;
     // -1 before install().
     static int wakeFd();
 
-    // The name of the copy of `fileName` with `number` added (0: none);
-    // `fileName` empty stands for an untitled text.
-    static std::string copyName(std::string_view fileName, int number);
+    // The path of the copy of the file `baseName` in `dir` with `number`
+    // added (0: none).
+    static std::string copyName(std::string_view dir, std::string_view baseName, int number);
 
-    // Writes the text of `editor` under the first free copy name of
-    // `fileName` (created exclusively, never over an existing file, flushed
-    // to the disk). Answers the name written, or empty when no copy could be
-    // written.
-    static std::string saveCopy(const engine::TextEditor& editor, std::string_view fileName);
+    // The directories tried after the file's own: the current directory,
+    // $HOME, /tmp.
+    static std::vector<std::string> fallbackDirectories();
+
+    // What became of one text's copy.
+    struct Copy {
+        std::string name; // the copy written; empty when none could be
+        int error = 0;    // the errno value of the last failure when none
+    };
+
+    // Writes the text of `editor` (the file `fileName`, empty for an
+    // untitled text) under the first free copy name: beside its file, else
+    // in each of `fallbackDirs` in turn. Each copy is created exclusively
+    // and flushed to the disk.
+    static Copy saveCopy(const engine::TextEditor& editor, std::string_view fileName,
+                         const std::vector<std::string>& fallbackDirs);
+
+    // Adds the line saying what became of the text `fileName` to the report.
+    static void report(std::string_view fileName, const Copy& copy);
+    // The report: one line for each text, to be shown once the terminal is
+    // given back.
+    static const std::string& reportText();
 };
 
 } // namespace app

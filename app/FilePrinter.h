@@ -20,9 +20,10 @@ public:
 
     // What one print did.
     struct Outcome {
-        int linesPrinted = 0;  // lines the printer took
-        int failedWrites = 0;  // writes that ended in the error box
-        bool fileRead = false; // the file was opened and read to its end
+        int linesPrinted = 0;                       // lines the printer took
+        int failedWrites = 0;                       // writes that ended in the error box
+        bool fileRead = false;                      // the file was opened and read to its end
+        host::JobEnd jobEnd = host::JobEnd::failed; // how the job ended, when it was sent
     };
 
     // Both must outlive the printer.
@@ -33,7 +34,9 @@ public:
     // and nothing more is sent. A failing line or control sequence shows
     // the error box and printing goes on with the next line. An empty name,
     // or a file that cannot be opened or read, is reported and ends the
-    // print.
+    // print; only a regular file is printed, up to the size it had when the
+    // print began. A file without any CR byte is an LF text: an LF ends its
+    // lines. When the program is asked to end, printing stops at once.
     Outcome print(const std::string& fileName);
 
 private:

@@ -23,6 +23,10 @@ public:
 
     // The file `name` could not be opened or read; `error` is the errno value.
     virtual void showCannotRead(const std::string& name, int error) = 0;
+
+    // True when printing must stop at once, without asking or showing
+    // anything more: the program has been asked to end.
+    virtual bool stopRequested() { return false; }
 };
 
 } // namespace app

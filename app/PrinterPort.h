@@ -21,8 +21,17 @@ public:
     // Sends `count` bytes; a retry sends only what was not taken.
     virtual host::WriteResult write(const void* data, size_t count) = 0;
 
-    // Ends the job; false when the printer reports that it failed.
-    virtual bool endJob() = 0;
+    // Ends the job: whether the printer took it, lost it, or (a command)
+    // runs on with it.
+    virtual host::JobEnd endJob() = 0;
+
+    // Commands that ran on after their job: whether any may still run, what
+    // became of them (never waits), how long the oldest has run on in ms,
+    // and asking them all to end.
+    virtual bool hasRunningJobs() const { return false; }
+    virtual host::RunningJobs pollRunningJobs() { return {}; }
+    virtual int runningOnMs() const { return 0; }
+    virtual void endRunningJobs() {}
 };
 
 } // namespace app

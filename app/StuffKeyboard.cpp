@@ -1,5 +1,9 @@
 #include "app/StuffKeyboard.h"
 
+#include "platform/host/Shell.h"
+
+#include <cstdlib>
+
 namespace app {
 
 StuffResult stuffKeyboard(std::string_view text, host::BiosDataArea& area) {
@@ -18,6 +22,11 @@ StuffResult stuffKeyboard(std::string_view text, host::BiosDataArea& area) {
     area.setByte(static_cast<uint16_t>(s + 2 * n), 13);
     area.setByte(Area::bufferTailOffset, static_cast<uint8_t>(s + 2 * n + 2));
     return StuffResult::stuffed;
+}
+
+bool handKeysToShell(std::string_view command, int fd) {
+    if (!host::isProgramOnPath(command, std::getenv("PATH"))) return false;
+    return host::handKeysToTerminal(fd);
 }
 
 } // namespace app

@@ -28,4 +28,10 @@ inline constexpr size_t maxStuffedLength = 14;
 // refused before anything is written.
 StuffResult stuffKeyboard(std::string_view text, host::BiosDataArea& area = host::biosData());
 
+// Hands the keys waiting in the program's keyboard buffer to the terminal
+// `fd` as typed input, but only when the shell would find the program
+// `command` on $PATH: typing a command it cannot find would show an error
+// after every quit. True when the keys were handed over.
+bool handKeysToShell(std::string_view command, int fd);
+
 } // namespace app

@@ -43,6 +43,7 @@ bool TerminationAwareBackend::waitEvent(ui::Event& ev, int timeoutMs) {
         // the input, which the caller has to see.
         const Clock::time_point sliceEnd = Clock::now();
         if (inner_.exhausted() || msBetween(sliceStart, sliceEnd) < slice - 2) return false;
+        if (wantsTicks_ && wantsTicks_()) return false;
         sliceStart = sliceEnd;
     }
 }

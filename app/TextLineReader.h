@@ -2,10 +2,10 @@
 // Reads a file line by line the way a text channel does: a line ends at CR,
 // one LF right after the CR belongs to the line end, a lone LF is an
 // ordinary character, and the file ends at its physical end or at the first
-// Ctrl-Z. Lines are cut to a maximum length; the rest of a longer line is
-// skipped.
-
-#include "platform/host/HostFile.h"
+// Ctrl-Z. A file without any CR byte is an LF text, whose lines end at LF
+// instead. Lines are cut to a maximum length; the rest of a longer line is
+// skipped. Nothing beyond a byte limit is read, so a file that grows while
+// it is read (the printer's own output file) still ends.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,18 +13,29 @@
 
 namespace app {
 
+// What ends a line.
+enum class LineEnds : uint8_t {
+    cr, // CR, with one LF after it
+    lf, // LF (a text without CR bytes)
+};
+
 class TextLineReader {
 public:
     static constexpr uint8_t lineEnd = 13;   // CR
     static constexpr uint8_t lineFeed = 10;  // LF
     static constexpr uint8_t endOfFile = 26; // Ctrl-Z
 
-    // Reads from `file`, which must stay open while the reader is used;
-    // lines longer than `maxLength` characters are cut.
-    TextLineReader(host::File& file, size_t maxLength);
+    // Reads from the open descriptor `fd` from its current offset, at most
+    // `limit` bytes; lines longer than `maxLength` characters are cut.
+    TextLineReader(int fd, uint64_t limit, size_t maxLength, LineEnds ends = LineEnds::cr);
 
-    // True when no line is left: the physical end or a Ctrl-Z is next, or a
-    // read failed.
+    // Which line ends the first `limit` bytes of `fd` use: lf when they hold
+    // no CR. Reads without moving the offset; false with `error` set when
+    // the file cannot be read.
+    static bool lineEndsOf(int fd, uint64_t limit, LineEnds& ends, int& error);
+
+    // True when no line is left: the physical end, the limit or a Ctrl-Z
+    // is next, or a read failed.
     bool atEnd();
 
     // Reads the next line (without its line end) into `line`. False when no
@@ -36,16 +47,17 @@ public:
     int error() const { return error_; }
 
 private:
-    // The next byte without taking it; -1 at the physical end or on failure.
+    // The next byte without taking it; -1 at the end or on failure.
     int peek();
     void take() { ++pos_; }
 
-    host::File& file_;
+    int fd_;
+    uint64_t left_; // bytes still to read from the file
     size_t maxLength_;
+    LineEnds ends_;
     uint8_t block_[4096];
     size_t pos_ = 0;
     size_t filled_ = 0;
-    bool physicalEnd_ = false;
     int error_ = 0;
 };
 

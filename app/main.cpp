@@ -97,7 +97,8 @@ int main(int argc, char** argv) {
     // Termination signals are carried out between events, after the
     // modified texts were saved.
     app::EmergencySave::install(restoreInHandler);
-    app::TerminationAwareBackend backend(*terminal);
+    app::TerminationAwareBackend backend(*terminal,
+                                         [&printer] { return printer.hasRunningJobs(); });
     {
         // Files to edit take the place of the About box.
         const auto about = commandLine.files.empty() ? app::EditorApplication::AboutBox::show
@@ -106,6 +107,8 @@ int main(int argc, char** argv) {
             backend, printerPort,
             [&terminal](int signal) {
                 terminal.reset();
+                const std::string& report = app::EmergencySave::reportText();
+                [[maybe_unused]] ssize_t n = ::write(STDERR_FILENO, report.data(), report.size());
                 endBySignal(signal);
             },
             about);
@@ -115,6 +118,6 @@ int main(int argc, char** argv) {
     app::stuffKeyboard(launcherCommand);
     // The last picture stays on the screen; the prompt comes below it.
     terminal.reset();
-    host::handKeysToTerminal(STDIN_FILENO);
+    app::handKeysToShell(launcherCommand, STDIN_FILENO);
     return 0;
 }

@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <ctime>
 
@@ -19,6 +21,9 @@ namespace host {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How long a command asked to end may take before it is killed, in ms.
+constexpr int endGraceMs = 1000;
 
 void sleepMilliseconds(long ms) {
     struct timespec t {
@@ -66,19 +71,6 @@ private:
     sigset_t oldMask_;
     bool wasPending_ = false;
 };
-
-// Waits up to `timeoutMs` for `pid` to end; true with `status` filled when it
-// did.
-bool waitWithTimeout(pid_t pid, int& status, int timeoutMs) {
-    Clock::time_point start = Clock::now();
-    for (;;) {
-        pid_t waited = ::waitpid(pid, &status, WNOHANG);
-        if (waited == pid) return true;
-        if (waited < 0 && errno != EINTR) return true; // nothing left to wait for
-        if (elapsedMilliseconds(start) >= timeoutMs) return false;
-        sleepMilliseconds(2);
-    }
-}
 
 // Signals the job's process group, or the command alone when it has not yet
 // made its own session.
@@ -222,6 +214,11 @@ WriteResult PrinterChannel::writeTo(int fd, const uint8_t* data, size_t count) {
             result.error = error;
             return result;
         }
+        if (terminationRequested()) {
+            result.status = WriteStatus::failed;
+            result.error = EINTR;
+            return result;
+        }
         int waited = elapsedMilliseconds(lastProgress);
         if (waited >= stallTimeoutMs_) {
             result.status = WriteStatus::retryable;
@@ -240,29 +237,63 @@ WriteResult PrinterChannel::writeTo(int fd, const uint8_t* data, size_t count) {
     return result;
 }
 
-bool PrinterChannel::endJob() {
-    if (kind_ != Kind::command) return isOpen();
-    if (jobPid_ <= 0) return false;
+JobEnd PrinterChannel::endJob() {
+    if (kind_ != Kind::command) return isOpen() ? JobEnd::succeeded : JobEnd::failed;
+    if (jobPid_ <= 0) return JobEnd::failed;
     ::close(jobFd_);
     jobFd_ = -1;
     pid_t pid = jobPid_;
     jobPid_ = -1;
     int status = 0;
-    if (!waitWithTimeout(pid, status, jobTimeoutMs_)) {
+    if (waitForChildUntil(pid, status, jobGraceMs_))
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? JobEnd::succeeded : JobEnd::failed;
+    // It has its whole job; waiting longer would freeze the program.
+    runningOn_.push_back({pid, Clock::now(), {}, false});
+    return JobEnd::runningOn;
+}
+
+RunningJobs PrinterChannel::pollRunningJobs() {
+    RunningJobs jobs;
+    for (size_t i = 0; i < runningOn_.size();) {
+        RunningJob& job = runningOn_[i];
+        int status = 0;
+        pid_t waited = ::waitpid(job.pid, &status, WNOHANG);
+        if (waited == 0 || (waited < 0 && errno == EINTR)) {
+            if (job.ending && elapsedMilliseconds(job.endAsked) >= endGraceMs)
+                signalJob(job.pid, SIGKILL);
+            ++jobs.running;
+            ++i;
+            continue;
+        }
+        if (waited == job.pid && !job.ending && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+            ++jobs.failed;
+        runningOn_.erase(runningOn_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    return jobs;
+}
+
+int PrinterChannel::runningOnMs() const {
+    int longest = 0;
+    for (const RunningJob& job : runningOn_)
+        longest = std::max(longest, elapsedMilliseconds(job.since));
+    return longest;
+}
+
+void PrinterChannel::endRunningJobs() {
+    for (RunningJob& job : runningOn_) {
+        if (job.ending) continue;
         // The command runs in a session of its own, whose process group
         // bears its number: everything it started ends with it.
-        signalJob(pid, SIGTERM);
-        if (!waitWithTimeout(pid, status, 1000)) {
-            signalJob(pid, SIGKILL);
-            waitForChild(pid, status);
-        }
-        return false;
+        signalJob(job.pid, SIGTERM);
+        job.ending = true;
+        job.endAsked = Clock::now();
     }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void PrinterChannel::close() {
     if (kind_ == Kind::command && jobPid_ > 0) endJob();
+    // Commands that ran on are left running and stay looked after: they
+    // have their whole job.
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     kind_ = Kind::none;

@@ -10,17 +10,23 @@
 //   print job, which receives the job on its standard input. Its standard
 //   output and error go to /dev/null and it runs in a session of its own
 //   without a terminal, so it can neither draw over the screen nor wait for
-//   the user.
+//   the user. A command that goes on running after it took the whole job is
+//   not waited for: it runs on, the program looks after it now and then
+//   (pollRunningJobs) and may end it with everything it started
+//   (endRunningJobs).
+// No wait here outlasts a termination request (host::terminationRequested).
 // Bytes pass unchanged. Nothing here writes to the console, and a broken
 // pipe never raises SIGPIPE in the program. Failures are reported in the
 // results; the file layer's pending error is not touched.
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace host {
 
@@ -29,6 +35,19 @@ enum class WriteStatus : uint8_t {
     ok,        // every byte was taken
     retryable, // the printer may take the rest later (busy, offline, out of paper)
     failed,    // the printer cannot take it (no printer, the command ended, ...)
+};
+
+// How a print job ended.
+enum class JobEnd : uint8_t {
+    succeeded, // the printer took the job (a command ended with status 0)
+    failed,    // the printer lost the job (a command ended otherwise, or never ran)
+    runningOn, // the command took the whole job and is still running
+};
+
+// What became of the commands that ran on.
+struct RunningJobs {
+    int running = 0; // still running
+    int failed = 0;  // ended since the last look with a status other than 0
 };
 
 struct WriteResult {
@@ -82,22 +101,43 @@ public:
     bool beginJob();
 
     // Sends `count` bytes. Retries interrupted calls inside; a printer that
-    // takes no byte for the stall timeout gives a retryable result.
+    // takes no byte for the stall timeout gives a retryable result. A
+    // termination request ends the wait at once with a failed result (EINTR).
     WriteResult write(const void* data, size_t count);
 
-    // Ends the print job. For a command: closes its input and waits for it
-    // to end (after the job timeout it is terminated); true when it ended
-    // with status 0. For a path: true when the path is open.
-    bool endJob();
+    // Ends the print job. For a command: closes its input and waits a short
+    // while (the job grace) for it to end; a command still running then runs
+    // on, and is not waited for here. For a path: succeeded when the path is
+    // open.
+    JobEnd endJob();
 
-    // Ends a running job and closes the device; the channel is then unset.
+    // Reaps the commands that ran on and ended; counts those still running
+    // and those that failed since the last call. Never waits. A command that
+    // endRunningJobs asked to end and that has not ended a second later is
+    // killed.
+    RunningJobs pollRunningJobs();
+
+    // True while a command that ran on may still be running.
+    bool hasRunningJobs() const { return !runningOn_.empty(); }
+
+    // How long the oldest command still running has run on, in ms; 0 when
+    // none.
+    int runningOnMs() const;
+
+    // Asks every command that runs on to end, with all the processes it
+    // started (its process group). Their ends do not count as failures.
+    void endRunningJobs();
+
+    // Ends the job being fed and closes the device; the channel is then
+    // unset. Commands that run on are left to finish (they have their job)
+    // and are still reaped by pollRunningJobs.
     void close();
 
     // How long a write waits for a printer that takes nothing, in ms.
     void setStallTimeout(int milliseconds) { stallTimeoutMs_ = milliseconds; }
 
-    // How long endJob waits for a command to end, in ms.
-    void setJobTimeout(int milliseconds) { jobTimeoutMs_ = milliseconds; }
+    // How long endJob waits for a command to end before it runs on, in ms.
+    void setJobGrace(int milliseconds) { jobGraceMs_ = milliseconds; }
 
 private:
     enum class Kind : uint8_t { none, path, command };
@@ -113,7 +153,16 @@ private:
     int jobFd_ = -1;    // the write end of its input pipe
     int jobError_ = 0;  // why the job's command could not be started
     int stallTimeoutMs_ = 5000;
-    int jobTimeoutMs_ = 30000;
+    int jobGraceMs_ = 500;
+
+    // A command that took its job and runs on.
+    struct RunningJob {
+        pid_t pid;
+        std::chrono::steady_clock::time_point since;    // when its input was closed
+        std::chrono::steady_clock::time_point endAsked; // when it was asked to end
+        bool ending = false;                            // endRunningJobs asked it
+    };
+    std::vector<RunningJob> runningOn_;
 };
 
 } // namespace host

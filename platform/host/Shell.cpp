@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +37,37 @@ std::string commandInterpreter() {
         if (value != nullptr && *value != '\0') return value;
     }
     return "/bin/sh";
+}
+
+bool isProgramOnPath(std::string_view name, const char* path) {
+    if (name.empty()) return false;
+    auto runnable = [](const std::string& candidate) {
+        struct stat st;
+        return ::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+               ::faccessat(AT_FDCWD, candidate.c_str(), X_OK, AT_EACCESS) == 0;
+    };
+    // A name with a slash is not looked up.
+    if (name.find('/') != std::string_view::npos) return runnable(std::string(name));
+    std::string defaultPath;
+    if (path == nullptr) {
+        // Without PATH the shells search the system's standard path.
+        size_t n = ::confstr(_CS_PATH, nullptr, 0);
+        defaultPath.assign(n, '\0');
+        if (n > 0) ::confstr(_CS_PATH, defaultPath.data(), n);
+        defaultPath.resize(defaultPath.find('\0'));
+        path = defaultPath.c_str();
+    }
+    std::string_view rest(path);
+    for (;;) {
+        size_t colon = rest.find(':');
+        std::string_view dir = rest.substr(0, colon);
+        // An empty entry is the current directory.
+        std::string candidate =
+            (dir.empty() ? std::string(".") : std::string(dir)) + "/" + std::string(name);
+        if (runnable(candidate)) return true;
+        if (colon == std::string_view::npos) return false;
+        rest.remove_prefix(colon + 1);
+    }
 }
 
 int runCommandInterpreter() {
@@ -83,11 +115,24 @@ int runCommandInterpreter() {
         while (n < 0 && errno == EINTR);
         ::close(report[0]);
         int status = 0;
-        pid_t waited = waitForChild(pid, status);
+        bool ended = true;
+        while (!waitForChildUntil(pid, status, 1000)) {
+            if (!terminationRequested()) continue;
+            // The program is to end: the interpreter goes first, as when its
+            // terminal hangs up.
+            ::kill(pid, SIGHUP);
+            ::kill(pid, SIGCONT);
+            if (!waitForChildUntil(pid, status, 300)) {
+                ::kill(pid, SIGKILL);
+                waitForChild(pid, status);
+            }
+            ended = false;
+            break;
+        }
         if (n == static_cast<ssize_t>(sizeof execError)) {
             error = execError;
-        } else if (waited < 0) {
-            error = errno;
+        } else if (!ended) {
+            error = EINTR;
         } else if (WIFEXITED(status)) {
             result = WEXITSTATUS(status);
         } else if (WIFSIGNALED(status)) {

@@ -4,6 +4,7 @@
 // the caller.
 
 #include <string>
+#include <string_view>
 
 namespace host {
 
@@ -17,7 +18,16 @@ std::string commandInterpreter();
 // afterwards their handling is as before and, if the program was in the
 // terminal's foreground, it is put back there. Returns the interpreter's
 // exit status (128 + the signal number when a signal ended it), or -1 with
-// a pending error when it could not be started.
+// a pending error when it could not be started. When the program is asked
+// to end meanwhile (terminationRequested), the interpreter is hung up on and
+// the answer is -1 with the pending error EINTR.
 int runCommandInterpreter();
+
+// True when the shell would find the program `name` through the search
+// path `path` (a colon-separated list; null: the system's standard path):
+// an executable regular file in one of its directories, an empty entry
+// standing for the current directory. A name with a slash is taken as the
+// path itself.
+bool isProgramOnPath(std::string_view name, const char* path);
 
 } // namespace host

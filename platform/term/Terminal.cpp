@@ -1,6 +1,7 @@
 #include "platform/term/Terminal.h"
 
 #include "platform/host/BiosDataArea.h"
+#include "platform/host/ChildProcess.h"
 #include "platform/term/TerminalRestore.h"
 
 #include <algorithm>
@@ -59,10 +60,6 @@ bool Terminal::standardStreamsAreTerminals(std::string& why) {
         return false;
     }
     return true;
-}
-
-void Terminal::setTerminationHandler(void (*handler)(int)) {
-    TerminalRestore::setTerminationHandler(handler);
 }
 
 bool Terminal::setUp(std::string& why) {
@@ -240,11 +237,14 @@ bool Terminal::waitEvent(ui::Event& ev, int timeoutMs) {
         }
         for (int t : {decoder_.timeoutMs(now), mouse_.timeoutMs(now)})
             if (t >= 0) wait = wait < 0 ? t : std::min(wait, t);
-        pollfd fds[2] = {{fd_, POLLIN, 0}, {TerminalRestore::wakeFd(), POLLIN, 0}};
-        const int count = fds[1].fd >= 0 ? 2 : 1;
-        int r = poll(fds, count, wait);
+        // A request to end is carried out by the caller: the wait ends.
+        pollfd fds[3] = {{fd_, POLLIN, 0},
+                         {TerminalRestore::wakeFd(), POLLIN, 0},
+                         {host::terminationFd(), POLLIN, 0}};
+        int r = poll(fds, 3, wait);
         polled = true;
         if (r < 0 && errno != EINTR) return false;
+        if (r > 0 && (fds[2].revents & POLLIN)) return false;
         if (r > 0 && fds[0].revents != 0) {
             bool alive = readInput();
             if (!alive || (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {

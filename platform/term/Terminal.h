@@ -35,11 +35,6 @@ public:
     // otherwise false with `why` naming the one that is not.
     static bool standardStreamsAreTerminals(std::string& why);
 
-    // Installs the function called with the signal number on SIGHUP, SIGTERM
-    // or SIGINT, in the signal handler's context, before the terminal is
-    // given back and the program ends (null: none).
-    static void setTerminationHandler(void (*handler)(int signal));
-
     ui::Point screenSize() const override { return size_; }
     uint32_t screenGeneration() const override { return generation_; }
     void flush(const ui::ScreenBuffer& frame) override;

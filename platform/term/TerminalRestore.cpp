@@ -1,5 +1,7 @@
 #include "platform/term/TerminalRestore.h"
 
+#include "platform/host/ChildProcess.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -21,7 +23,6 @@ termios savedModes;
 char leaveBuffers[2][leaveCapacity];
 size_t leaveLengths[2] = {0, 0};
 volatile sig_atomic_t currentLeave = 0;
-void (*volatile terminationHandler)(int) = nullptr;
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t continued = 0;
 volatile sig_atomic_t dying = 0;
@@ -62,8 +63,6 @@ void onFatalSignal(int sig) {
     const int savedErrno = errno;
     if (!dying) {
         dying = 1;
-        void (*handler)(int) = terminationHandler;
-        if (handler != nullptr && (sig == SIGHUP || sig == SIGTERM || sig == SIGINT)) handler(sig);
         TerminalRestore::restoreNow();
         armed = 0;
     }
@@ -117,26 +116,39 @@ void drainWakePipe() {
 
 } // namespace
 
+void TerminalRestore::installSignalHandlers() {
+    if (installed) return;
+    installed = true;
+    if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = wakePipe[1] = -1;
+    stack_t ss;
+    std::memset(&ss, 0, sizeof ss);
+    ss.ss_sp = alternateStack;
+    ss.ss_size = sizeof alternateStack;
+    sigaltstack(&ss, nullptr);
+    // A write beyond the file size limit then fails with EFBIG, which is
+    // reported like any failed write, instead of ending the program.
+    setDisposition(SIGXFSZ, SIG_IGN, 0);
+    // Every other signal whose default action ends the program gives the
+    // terminal back first. The requests to end get the emergency save's
+    // handler on top of this, where the program installs it.
+    for (int sig : host::terminationRequestSignals)
+        setDisposition(sig, onFatalSignal, 0);
+    for (int sig : {SIGINT, SIGPIPE, SIGIO, SIGSTKFLT})
+        setDisposition(sig, onFatalSignal, 0);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+        setDisposition(sig, onFatalSignal, 0);
+    for (int sig : host::crashSignals)
+        setDisposition(sig, onFatalSignal, SA_ONSTACK);
+    setDisposition(SIGWINCH, onResize, SA_RESTART);
+    setDisposition(SIGCONT, onContinue, SA_RESTART);
+    setDisposition(SIGTSTP, onStop, SA_RESTART);
+    std::atexit(restoreAtExit);
+}
+
 void TerminalRestore::arm(int fd, const termios& modes) {
     ttyFd = fd;
     savedModes = modes;
-    if (!installed) {
-        installed = true;
-        if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = wakePipe[1] = -1;
-        stack_t ss;
-        std::memset(&ss, 0, sizeof ss);
-        ss.ss_sp = alternateStack;
-        ss.ss_size = sizeof alternateStack;
-        sigaltstack(&ss, nullptr);
-        for (int sig : {SIGTERM, SIGHUP, SIGINT})
-            setDisposition(sig, onFatalSignal, 0);
-        for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
-            setDisposition(sig, onFatalSignal, SA_ONSTACK);
-        setDisposition(SIGWINCH, onResize, SA_RESTART);
-        setDisposition(SIGCONT, onContinue, SA_RESTART);
-        setDisposition(SIGTSTP, onStop, SA_RESTART);
-        std::atexit(restoreAtExit);
-    }
+    installSignalHandlers();
     armed = 1;
 }
 
@@ -150,10 +162,6 @@ void TerminalRestore::setLeaveBytes(const std::string& bytes) {
     std::memcpy(leaveBuffers[next], bytes.data(), n);
     leaveLengths[next] = n;
     currentLeave = next;
-}
-
-void TerminalRestore::setTerminationHandler(void (*handler)(int)) {
-    terminationHandler = handler;
 }
 
 void TerminalRestore::restoreNow() {

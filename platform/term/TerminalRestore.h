@@ -1,10 +1,13 @@
 #pragma once
 // Giving the terminal back when the program ends on a path that skips the
-// Terminal's destructor: exit() called elsewhere, a termination signal
-// (SIGTERM, SIGHUP, SIGINT) or a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
-// SIGABRT). Everything the signal path needs is prepared in advance, so the
-// handlers only make async-signal-safe calls. Also the resize and continue
-// notifications, which wake the input wait through a pipe.
+// Terminal's destructor: exit() called elsewhere, or any signal whose
+// default action ends the program (a request to end, SIGINT, SIGPIPE, a
+// real-time signal, or a crash such as SIGSEGV or SIGABRT). The program
+// then ends as the signal does. SIGXFSZ is ignored, so that a write beyond
+// the file size limit fails instead. Everything the signal path needs is
+// prepared in advance, so the handlers only make async-signal-safe calls.
+// Also the resize and continue notifications, which wake the input wait
+// through a pipe.
 
 #include <string>
 #include <termios.h>
@@ -17,16 +20,15 @@ public:
     // the signal handlers and the exit hook (once per process).
     static void arm(int fd, const termios& modes);
 
+    // Installs the signal handlers and the exit hook, once per process;
+    // until arm() they have no terminal to give back.
+    static void installSignalHandlers();
+
     // Stops restoring: the terminal was given back in order.
     static void disarm();
 
     // Sets the bytes a restore writes before it sets the modes back.
     static void setLeaveBytes(const std::string& bytes);
-
-    // Installs `handler`, called with the signal number on SIGHUP, SIGTERM or
-    // SIGINT before the terminal is restored and the program ends (for an
-    // emergency save). It runs in the signal handler's context.
-    static void setTerminationHandler(void (*handler)(int signal));
 
     // Writes the leave bytes and sets the saved modes, when armed.
     // Async-signal-safe.

@@ -151,7 +151,7 @@ View* Program::validView(View* p) {
 
 bool Program::dosShell() {
     backend_.suspend();
-    std::fputs("Type EXIT to return...\n", stdout);
+    std::fputs("Type exit to return...\n", stdout);
     std::fflush(stdout);
     int rc = host::runCommandInterpreter();
     backend_.resume();

@@ -422,7 +422,7 @@ public:
         received.append(static_cast<const char*>(data), count);
         return {host::WriteStatus::ok, count, 0};
     }
-    bool endJob() override { return true; }
+    host::JobEnd endJob() override { return host::JobEnd::succeeded; }
 };
 
 TEST_F(EditorApplicationTest, PrinterNotReadyAsksOnTheStatusLine) {
@@ -454,6 +454,70 @@ TEST_F(EditorApplicationTest, PrinterNotReadyAsksOnTheStatusLine) {
     ASSERT_EQ(screen.snapshots.size(), 1u);
     EXPECT_TRUE(contains(screen.snapshots[0], "While printing an error ocurred."));
     EXPECT_EQ(stalling.received, "");
+}
+
+// A printer command that takes every job and runs on, as the test says.
+class RunningOnPort : public app::PrinterPort {
+public:
+    int running = 0;     // commands still running
+    int failing = 0;     // commands that ended badly, reported by the next look
+    int runOnMs = 0;     // how long the oldest has run on
+    int endRequests = 0; // Esc on the notice
+    bool beginJob() override { return true; }
+    host::WriteResult write(const void*, size_t count) override {
+        return {host::WriteStatus::ok, count, 0};
+    }
+    host::JobEnd endJob() override {
+        ++running;
+        return host::JobEnd::runningOn;
+    }
+    bool hasRunningJobs() const override { return running > 0 || failing > 0; }
+    host::RunningJobs pollRunningJobs() override {
+        host::RunningJobs jobs{running, failing};
+        failing = 0;
+        return jobs;
+    }
+    int runningOnMs() const override { return running > 0 ? runOnMs : 0; }
+    void endRunningJobs() override { ++endRequests; }
+};
+
+TEST_F(EditorApplicationTest, PrinterCommandThatRunsOnIsShownAfterAWhileAndEscEndsIt) {
+    dir.write("a.txt", "alpha\r\n");
+    RunningOnPort port;
+    screen.pushKey(kbEnter);
+    app = std::make_unique<app::EditorApplication>(screen, port);
+    queueOpen("a.txt");
+    screen.pushKey(kbCtrlF9);
+    screen.pushText("b"); // the editor goes on taking keys
+    run();
+    EXPECT_EQ(port.running, 1);
+    EXPECT_FALSE(onScreen("printer command")) << "not before a few seconds";
+    EXPECT_TRUE(onScreen("balpha"));
+
+    port.runOnMs = app::EditorApplication::printNoticeDelayMs;
+    screen.pushText("c");
+    run();
+    EXPECT_TRUE(contains(row(24), " The printer command is still running  Esc End it")) << row(24);
+    EXPECT_TRUE(onScreen("bcalpha")) << "keys still reach the editor";
+
+    screen.pushKey(kbEsc);
+    run();
+    EXPECT_EQ(port.endRequests, 1);
+    EXPECT_TRUE(onScreen("Ending the printer command"));
+    port.running = 0;
+    screen.pushText("d");
+    run();
+    EXPECT_TRUE(onScreen("Alt-X Exit")) << "the status line is back";
+    EXPECT_FALSE(onScreen("printer command"));
+
+    // A command that ran on and ended badly lost the job: the error box.
+    screen.pushKey(kbCtrlF9);
+    run();
+    port.running = 0;
+    port.failing = 1;
+    screen.pushText("e");
+    std::string shown = runAndSnap();
+    EXPECT_TRUE(contains(shown, "While printing an error ocurred.")) << shown;
 }
 
 } // namespace

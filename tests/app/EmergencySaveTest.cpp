@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
+
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -24,10 +26,9 @@ protected:
 };
 
 TEST_F(EmergencySaveTest, CopyNames) {
-    EXPECT_EQ(EmergencySave::copyName("/d/letter.txt", 0), "/d/letter.txt.SAV");
-    EXPECT_EQ(EmergencySave::copyName("/d/letter.txt", 1), "/d/letter.txt.SAV1");
-    EXPECT_EQ(EmergencySave::copyName("", 0), "UNTITLED.SAV");
-    EXPECT_EQ(EmergencySave::copyName("", 12), "UNTITLED.SAV12");
+    EXPECT_EQ(EmergencySave::copyName("/d", "letter.txt.SAV", 0), "/d/letter.txt.SAV");
+    EXPECT_EQ(EmergencySave::copyName("/d/", "letter.txt.SAV", 1), "/d/letter.txt.SAV1");
+    EXPECT_EQ(EmergencySave::copyName("/", "UNTITLED.SAV", 12), "/UNTITLED.SAV12");
 }
 
 TEST_F(EmergencySaveTest, ModifiedTextsAreSavedBesideTheirFilesNeverOverAnother) {
@@ -63,6 +64,11 @@ TEST_F(EmergencySaveTest, ModifiedTextsAreSavedBesideTheirFilesNeverOverAnother)
     struct stat st;
     ASSERT_EQ(::stat(dir.path("a.txt.SAV1").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // One line for each text, front window first.
+    EXPECT_EQ(EmergencySave::reportText(), "tolmek: an untitled text was saved as " +
+                                               dir.path("UNTITLED.SAV") + "\n" +
+                                               "tolmek: " + dir.path("a.txt") + " was saved as " +
+                                               dir.path("a.txt.SAV1") + "\n");
 }
 
 TEST_F(EmergencySaveTest, RequestDuringTheAboutBoxIsCarriedOut) {
@@ -88,14 +94,32 @@ TEST_F(EmergencySaveTest, TextWithTheGapInTheMiddleIsSavedWhole) {
     EXPECT_EQ(dir.read("c.txt.SAV1"), "one and two three");
 }
 
-TEST_F(EmergencySaveTest, ACopyThatCannotBeWrittenIsReportedAsNone) {
+TEST_F(EmergencySaveTest, CopyGoesToTheFirstDirectoryThatTakesItOrIsReportedAsNone) {
     dir.write("d.txt", "delta");
     start();
     queueOpen("d.txt");
     screen.pushText("X");
     run();
     ASSERT_EQ(windows().size(), 1u);
-    EXPECT_TRUE(EmergencySave::saveCopy(*windows()[0]->editor, dir.path("no-dir/d.txt")).empty());
+    const filewin::FileEditor& editor = *windows()[0]->editor;
+    // The file's directory is gone, as is the first place to fall back on;
+    // a special file in the way is never opened.
+    ASSERT_EQ(::mkdir(dir.path("spare").c_str(), 0700), 0);
+    ASSERT_EQ(::mkfifo(dir.path("spare/d.txt.SAV").c_str(), 0600), 0);
+    EmergencySave::Copy copy = EmergencySave::saveCopy(editor, dir.path("gone/d.txt"),
+                                                       {dir.path("also-gone"), dir.path("spare")});
+    EXPECT_EQ(copy.name, dir.path("spare/d.txt.SAV1"));
+    EXPECT_EQ(dir.read("spare/d.txt.SAV1"), "Xdelta");
+
+    EmergencySave::Copy none =
+        EmergencySave::saveCopy(editor, dir.path("gone/d.txt"), {dir.path("also-gone")});
+    EXPECT_TRUE(none.name.empty());
+    EXPECT_EQ(none.error, ENOENT);
+    EmergencySave::clear();
+    EmergencySave::report(dir.path("gone/d.txt"), none);
+    EXPECT_EQ(EmergencySave::reportText(), "tolmek: " + dir.path("gone/d.txt") +
+                                               " could not be saved: " + std::strerror(ENOENT) +
+                                               "\n");
 }
 
 // An inner backend that never has input and waits for the whole time.
@@ -131,6 +155,22 @@ TEST_F(EmergencySaveTest, WaitingBackendStopsWaitingWhenTerminationIsAsked) {
     waiter.join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
     EXPECT_EQ(EmergencySave::signalNumber(), SIGHUP);
+}
+
+TEST_F(EmergencySaveTest, WaitingBackendComesBackAfterEachSliceWhileTicksAreWanted) {
+    IdleBackend inner;
+    bool ticks = true;
+    app::TerminationAwareBackend backend(inner, [&] { return ticks; });
+    ui::Event ev;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(backend.waitEvent(ev, -1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(2 * app::TerminationAwareBackend::waitSliceMs));
+    ticks = false;
+    start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(backend.waitEvent(ev, 3 * app::TerminationAwareBackend::waitSliceMs));
+    EXPECT_GE(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(3 * app::TerminationAwareBackend::waitSliceMs - 10));
 }
 
 // An inner backend whose screen changes at the very end of its first wait,

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <chrono>
 #include <deque>
 #include <string>
 #include <vector>
@@ -35,6 +38,13 @@ public:
     void showPrintError() override { ++errorBoxes; }
     void showNoFileToPrint() override { ++noFileMessages; }
     void showCannotRead(const std::string& name, int) override { cannotRead.push_back(name); }
+    bool stopRequested() override {
+        return stopAfterChecks >= 0 && stopChecks++ >= stopAfterChecks;
+    }
+
+    // The number of looks after which printing is to stop; -1: never.
+    int stopAfterChecks = -1;
+    int stopChecks = 0;
 };
 
 // A printer that takes bytes as a script of results says: each entry is how
@@ -50,7 +60,7 @@ public:
     std::string received;
     int jobs = 0;
     int writes = 0;
-    bool jobEndsWell = true;
+    host::JobEnd jobEnd = host::JobEnd::succeeded;
 
     bool beginJob() override {
         ++jobs;
@@ -67,7 +77,7 @@ public:
         received.append(static_cast<const char*>(data), n);
         return {step.status, n, step.status == host::WriteStatus::ok ? 0 : EIO};
     }
-    bool endJob() override { return jobEndsWell; }
+    host::JobEnd endJob() override { return jobEnd; }
 };
 
 class FilePrinterTest : public ::testing::Test {
@@ -215,6 +225,69 @@ TEST_F(FilePrinterTest, PrinterCommandGetsOneRunPerPrintAndAFailedRunIsReported)
     ASSERT_TRUE(channel.open("|cat > /dev/null; exit 3"));
     FilePrinter(channelPort, feedback).print(dir.path("letter.txt"));
     EXPECT_EQ(feedback.errorBoxes, 1);
+}
+
+TEST_F(FilePrinterTest, OnlyARegularFileIsPrintedAndNothingBlocksOrLoops) {
+    ASSERT_EQ(::mkfifo(dir.path("fifo").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"fifo without a writer", dir.path("fifo")},
+        {"endless device", "/dev/zero"},
+        {"directory", dir.path()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        port.received.clear();
+        feedback.cannotRead.clear();
+        auto start = std::chrono::steady_clock::now();
+        FilePrinter::Outcome outcome = FilePrinter(port, feedback).print(c.path);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        EXPECT_EQ(port.received, "\x02");
+        EXPECT_EQ(feedback.cannotRead, std::vector<std::string>{c.path});
+        EXPECT_FALSE(outcome.fileRead);
+    }
+}
+
+TEST_F(FilePrinterTest, ThePrintersOwnFileIsPrintedAsItWasWhenPrintBegan) {
+    dir.write("printer.prn", "one\r\ntwo\r\n");
+    host::PrinterChannel channel;
+    ASSERT_TRUE(channel.open(dir.path("printer.prn")));
+    ChannelPrinterPort channelPort(channel);
+    FilePrinter::Outcome outcome =
+        FilePrinter(channelPort, feedback).print(dir.path("printer.prn"));
+    EXPECT_EQ(dir.read("printer.prn"), "one\r\ntwo\r\n\x02one\r\ntwo\r\n");
+    EXPECT_EQ(outcome.linesPrinted, 2);
+    EXPECT_TRUE(outcome.fileRead);
+}
+
+TEST_F(FilePrinterTest, LfTextPrintsEachLineWithCrLf) {
+    const std::string text = "Dear reader,\n.F\n\n" + std::string(100, 'x') + "\nlast";
+    dir.write("letter.txt", text);
+    host::PrinterChannel channel;
+    ASSERT_TRUE(channel.open(dir.path("printer.prn")));
+    ChannelPrinterPort channelPort(channel);
+    FilePrinter::Outcome outcome = FilePrinter(channelPort, feedback).print(dir.path("letter.txt"));
+    EXPECT_EQ(dir.read("printer.prn"), "\x02"
+                                       "Dear reader,\r\n"
+                                       "\x0C"
+                                       "\r\n" +
+                                           std::string(80, 'x') + "\r\nlast\r\n");
+    EXPECT_EQ(outcome.linesPrinted, 4);
+}
+
+TEST_F(FilePrinterTest, PrintingStopsAtOnceWhenTheProgramIsToEnd) {
+    feedback.stopAfterChecks = 1;
+    port.script = {{1, host::WriteStatus::ok}, {0, host::WriteStatus::retryable}};
+    FilePrinter::Outcome outcome = print("one\r\ntwo\r\nthree\r\nfour\r\n");
+    // The retryable write is neither asked about nor shown: the stop came.
+    EXPECT_EQ(port.received, "\x02");
+    EXPECT_EQ(feedback.retryQuestions, 0);
+    EXPECT_EQ(feedback.errorBoxes, 0);
+    EXPECT_FALSE(outcome.fileRead);
+    EXPECT_EQ(outcome.linesPrinted, 0);
 }
 
 } // namespace

@@ -61,7 +61,7 @@ public:
     host::WriteResult write(const void*, size_t count) override {
         return {host::WriteStatus::ok, count, 0};
     }
-    bool endJob() override { return true; }
+    host::JobEnd endJob() override { return host::JobEnd::succeeded; }
 };
 
 // The application with the commands that would leave the soak kept out:

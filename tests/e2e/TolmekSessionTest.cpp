@@ -195,30 +195,56 @@ bool terminalInputInjectionAllowed() {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-TEST_F(TolmekSessionTest, ShellRunsTheLauncherAfterQuit) {
+TEST_F(TolmekSessionTest, ShellRunsTheLauncherAfterQuitOnlyWhenItWouldFindIt) {
     ::mkdir((dir / "bin").c_str(), 0755);
-    dir.write("bin/KORMALEX.EXE", "#!/bin/sh\necho launched > '" + dir / "launched" + "'\n");
+    dir.write("bin/KORMALEX.EXE", "#!/bin/sh\necho launched >> '" + dir / "launched" + "'\n");
     ::chmod((dir / "bin/KORMALEX.EXE").c_str(), 0755);
-    ASSERT_TRUE(tmux.start("exec bash --norc --noprofile -i", dir.path(), environment()));
-    tmux.type("PS1='prompt$ ' PATH='" + dir / "bin" + "':$PATH");
-    tmux.keys({"Enter"});
-    ASSERT_TRUE(tmux.waitForText("prompt$")) << tmux.screenText();
-    tmux.type(tolmekPath());
-    tmux.keys({"Enter"});
-    ASSERT_TRUE(tmux.waitForText("Made by Tessavorlin")) << tmux.screenText();
-    tmux.keys({"Enter"});
-    ASSERT_TRUE(tmux.waitFor(
-        [](const std::string& s) { return s.find("Made by Tessavorlin") == std::string::npos; }));
-    tmux.keys({"M-x"});
-    // The prompt comes back below the editor's last picture.
-    ASSERT_TRUE(tmux.waitFor([](const std::string& s) {
-        return s.rfind("prompt$") > s.find("Alt-X Exit");
-    })) << tmux.screenText();
-    if (!terminalInputInjectionAllowed())
-        GTEST_SKIP() << "the kernel refuses TIOCSTI (dev.tty.legacy_tiocsti=0)";
-    ASSERT_TRUE(eventually([&] { return exists(dir / "launched"); })) << tmux.screenText();
-    EXPECT_EQ(readFile(dir / "launched"), "launched\n");
-    EXPECT_NE(tmux.screenText().find("KORMALEX.EXE"), std::string::npos);
+    struct Case {
+        const char* name;
+        std::string path;
+        bool typed;
+    };
+    const Case cases[] = {
+        {"on the path", "'" + dir / "bin" + "':$PATH", true},
+        // Typing a command the shell cannot find would print an error.
+        {"not on the path", "/usr/bin:/bin", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unlink((dir / "launched").c_str());
+        TmuxSession session;
+        ASSERT_TRUE(session.start("exec bash --norc --noprofile -i", dir.path(), environment()));
+        session.type("PS1='prompt$ ' PATH=" + c.path);
+        session.keys({"Enter"});
+        ASSERT_TRUE(session.waitForText("prompt$")) << session.screenText();
+        session.type(tolmekPath());
+        session.keys({"Enter"});
+        ASSERT_TRUE(session.waitForText("Made by Tessavorlin")) << session.screenText();
+        session.keys({"Enter"});
+        ASSERT_TRUE(session.waitFor([](const std::string& s) {
+            return s.find("Made by Tessavorlin") == std::string::npos;
+        }));
+        session.keys({"M-x"});
+        // The prompt comes back below the editor's last picture.
+        ASSERT_TRUE(session.waitFor([](const std::string& s) {
+            return s.rfind("prompt$") != std::string::npos &&
+                   s.rfind("prompt$") > s.find("Alt-X Exit");
+        })) << session.screenText();
+        if (!terminalInputInjectionAllowed())
+            GTEST_SKIP() << "the kernel refuses TIOCSTI (dev.tty.legacy_tiocsti=0)";
+        if (c.typed) {
+            ASSERT_TRUE(eventually([&] { return exists(dir / "launched"); }))
+                << session.screenText();
+            EXPECT_EQ(readFile(dir / "launched"), "launched\n");
+            EXPECT_NE(session.screenText().find("KORMALEX.EXE"), std::string::npos);
+        } else {
+            // Keys handed over would have arrived by now.
+            std::this_thread::sleep_for(500ms);
+            const std::string screen = session.screenText();
+            EXPECT_FALSE(exists(dir / "launched"));
+            EXPECT_EQ(screen.find("KORMALEX.EXE"), std::string::npos) << screen;
+        }
+    }
 }
 
 TEST_F(TolmekSessionTest, TerminationSignalSavesModifiedTextsFirst) {

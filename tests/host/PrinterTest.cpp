@@ -1,4 +1,5 @@
 #include "platform/host/Printer.h"
+#include "platform/host/ChildProcess.h"
 
 #include "ScopedEnv.h"
 #include "tests/support/TempDir.h"
@@ -7,6 +8,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <thread>
 #include <vector>
 
 using namespace host;
@@ -39,7 +44,7 @@ TEST_F(PrinterTest, PathIsAppendedTo) {
         WriteResult r = p.write("\x02line\r\n", 7);
         EXPECT_TRUE(r.ok());
         EXPECT_EQ(r.written, 7u);
-        EXPECT_TRUE(p.endJob());
+        EXPECT_EQ(p.endJob(), JobEnd::succeeded);
     }
     PrinterChannel again;
     ASSERT_TRUE(again.open(dir.path("out.prn")));
@@ -125,12 +130,12 @@ TEST_F(PrinterTest, CommandGetsEachJobOnItsInput) {
     ASSERT_TRUE(p.beginJob());
     EXPECT_TRUE(p.write("\x02", 1).ok());
     EXPECT_TRUE(p.write(big.data(), big.size()).ok());
-    EXPECT_TRUE(p.endJob());
+    EXPECT_EQ(p.endJob(), JobEnd::succeeded);
     EXPECT_EQ(dir.read("job.prn"), "\x02" + big);
 
     ASSERT_TRUE(p.beginJob());
     EXPECT_TRUE(p.write("second\r\n", 8).ok());
-    EXPECT_TRUE(p.endJob());
+    EXPECT_EQ(p.endJob(), JobEnd::succeeded);
     EXPECT_EQ(dir.read("job.prn"), "second\r\n") << "one run of the command per job";
 }
 
@@ -142,17 +147,37 @@ TEST_F(PrinterTest, CommandThatEndsEarlyFailsTheWriteWithoutSigpipe) {
     WriteResult r = p.write(big.data(), big.size());
     EXPECT_EQ(r.status, WriteStatus::failed);
     EXPECT_EQ(r.error, EPIPE);
-    EXPECT_FALSE(p.endJob()) << "the command's failure is the job's";
+    EXPECT_EQ(p.endJob(), JobEnd::failed) << "the command's failure is the job's";
     sigset_t pending;
     ::sigpending(&pending);
     EXPECT_FALSE(sigismember(&pending, SIGPIPE)) << "no SIGPIPE left behind";
 }
 
-TEST_F(PrinterTest, CommandThatStopsReadingStallsAndIsEnded) {
+// True while `pid` is a process that has not ended (a zombie has ended).
+bool processRuns(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    size_t paren = text.rfind(')');
+    if (paren == std::string::npos || paren + 2 >= text.size()) return false;
+    char state = text[paren + 2];
+    return state != 'Z' && state != 'X';
+}
+
+template <typename F> bool eventually(F test) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!test()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+TEST_F(PrinterTest, CommandThatStopsReadingStallsThenRunsOnUntilEndedWithItsGroup) {
     PrinterChannel p;
     p.setStallTimeout(100);
-    p.setJobTimeout(100);
-    ASSERT_TRUE(p.open("|sleep 30"));
+    p.setJobGrace(100);
+    // The command's own child shows that the whole process group ends.
+    ASSERT_TRUE(p.open("|sleep 30 & echo $! > '" + dir.path("child") + "'; wait"));
     ASSERT_TRUE(p.beginJob());
     std::string big(1 << 20, 'x');
     auto start = std::chrono::steady_clock::now();
@@ -162,8 +187,62 @@ TEST_F(PrinterTest, CommandThatStopsReadingStallsAndIsEnded) {
     WriteResult retry = p.write(big.data() + r.written, big.size() - r.written);
     EXPECT_EQ(retry.status, WriteStatus::retryable);
     EXPECT_EQ(retry.written, 0u);
-    EXPECT_FALSE(p.endJob());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(p.endJob(), JobEnd::runningOn);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2))
+        << "nothing waits for the command";
+    EXPECT_TRUE(p.hasRunningJobs());
+    EXPECT_EQ(p.pollRunningJobs().running, 1);
+    ASSERT_TRUE(eventually([&] { return !dir.read("child").empty(); }));
+    pid_t child = std::atoi(dir.read("child").c_str());
+    ASSERT_TRUE(processRuns(child));
+
+    p.endRunningJobs();
+    RunningJobs jobs;
+    EXPECT_TRUE(eventually([&] {
+        jobs = p.pollRunningJobs();
+        return jobs.running == 0;
+    }));
+    EXPECT_EQ(jobs.failed, 0) << "a command the user ended did not fail";
+    EXPECT_FALSE(p.hasRunningJobs());
+    EXPECT_TRUE(eventually([&] { return !processRuns(child); })) << "its group ended with it";
+}
+
+TEST_F(PrinterTest, CommandThatRunsOnAndFailsIsCountedOnce) {
+    PrinterChannel p;
+    p.setJobGrace(20);
+    ASSERT_TRUE(p.open("|cat > /dev/null; sleep 0.3; exit 4"));
+    ASSERT_TRUE(p.beginJob());
+    EXPECT_TRUE(p.write("job", 3).ok());
+    EXPECT_EQ(p.endJob(), JobEnd::runningOn);
+    int failed = 0;
+    EXPECT_TRUE(eventually([&] {
+        failed += p.pollRunningJobs().failed;
+        return !p.hasRunningJobs();
+    }));
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(p.runningOnMs(), 0);
+}
+
+TEST_F(PrinterTest, TerminationRequestEndsEveryWaitAtOnce) {
+    int request[2];
+    ASSERT_EQ(::pipe(request), 0);
+    ASSERT_EQ(::write(request[1], "x", 1), 1);
+    setTerminationFd(request[0]);
+    PrinterChannel p;
+    ASSERT_TRUE(p.open("|sleep 30"));
+    ASSERT_TRUE(p.beginJob());
+    std::string big(1 << 20, 'x');
+    auto start = std::chrono::steady_clock::now();
+    WriteResult r = p.write(big.data(), big.size());
+    EXPECT_EQ(r.status, WriteStatus::failed);
+    EXPECT_EQ(r.error, EINTR);
+    EXPECT_EQ(p.endJob(), JobEnd::runningOn);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    setTerminationFd(-1);
+    p.endRunningJobs();
+    EXPECT_TRUE(eventually([&] { return p.pollRunningJobs().running == 0; }));
+    ::close(request[0]);
+    ::close(request[1]);
 }
 
 } // namespace
