@@ -258,7 +258,11 @@ int EditorApplication::saveModifiedTexts() {
         filewin::FileEditor* editor = window->editor;
         // The clipboard is no one's document.
         if (editor->isClipboardEditor() || !editor->modified) continue;
-        EmergencySave::Copy copy = EmergencySave::saveCopy(*editor, editor->fileName, fallbackDirs);
+        const auto lineEnds = editor->lineEnds == filewin::LineEnds::Lf
+                                  ? EmergencySave::LineEnds::Lf
+                                  : EmergencySave::LineEnds::AsHeld;
+        EmergencySave::Copy copy =
+            EmergencySave::saveCopy(*editor, editor->fileName, fallbackDirs, lineEnds);
         EmergencySave::report(editor->fileName, copy);
         if (!copy.name.empty()) ++saved;
     }

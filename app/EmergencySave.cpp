@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace app {
 
@@ -76,14 +77,35 @@ bool writeAll(int fd, const uint8_t* data, size_t count) {
 }
 
 // Writes the editor's text to the new file `fd`; false with errno set.
-bool writeText(int fd, const engine::TextEditor& editor) {
+// With `lf`, each CR LF and each lone CR is written as one LF.
+bool writeText(int fd, const engine::TextEditor& editor, bool lf) {
+    if (editor.buffer == nullptr) return ::fsync(fd) == 0;
     // The gap buffer: the text before the cursor, then the text after the
     // gap.
-    if (editor.buffer != nullptr && (!writeAll(fd, editor.buffer, editor.cursor) ||
-                                     !writeAll(fd, editor.buffer + editor.cursor + editor.gapSize,
-                                               static_cast<size_t>(editor.length - editor.cursor))))
-        return false;
-    return ::fsync(fd) == 0;
+    const uint8_t* before = editor.buffer;
+    const uint8_t* after = editor.buffer + editor.cursor + editor.gapSize;
+    const size_t afterCount = static_cast<size_t>(editor.length - editor.cursor);
+    if (!lf) {
+        if (!writeAll(fd, before, editor.cursor) || !writeAll(fd, after, afterCount)) return false;
+        return ::fsync(fd) == 0;
+    }
+    std::vector<uint8_t> text;
+    text.reserve(editor.length);
+    bool afterCr = false;
+    auto convert = [&](const uint8_t* p, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            const uint8_t c = p[i];
+            if (c == '\n' && afterCr) {
+                afterCr = false;
+                continue;
+            }
+            afterCr = c == '\r';
+            text.push_back(afterCr ? '\n' : c);
+        }
+    };
+    convert(before, editor.cursor);
+    convert(after, afterCount);
+    return writeAll(fd, text.data(), text.size()) && ::fsync(fd) == 0;
 }
 
 std::string currentDirectory() {
@@ -155,7 +177,8 @@ std::vector<std::string> EmergencySave::fallbackDirectories() {
 
 EmergencySave::Copy EmergencySave::saveCopy(const engine::TextEditor& editor,
                                             std::string_view fileName,
-                                            const std::vector<std::string>& fallbackDirs) {
+                                            const std::vector<std::string>& fallbackDirs,
+                                            LineEnds lineEnds) {
     std::string baseName = untitledName;
     std::vector<std::string> dirs;
     if (fileName.empty()) {
@@ -186,7 +209,7 @@ EmergencySave::Copy EmergencySave::saveCopy(const engine::TextEditor& editor,
                 copy.error = errno;
                 break; // this directory takes no copy
             }
-            bool ok = writeText(fd, editor);
+            bool ok = writeText(fd, editor, lineEnds == LineEnds::Lf);
             int error = errno;
             if (::close(fd) != 0 && ok) {
                 ok = false;

@@ -83,9 +83,12 @@ public:
     // Writes the text of `editor` (the file `fileName`, empty for an
     // untitled text) under the first free copy name: beside its file, else
     // in each of `fallbackDirs` in turn. Each copy is created exclusively
-    // and flushed to the disk.
+    // and flushed to the disk. The copy of an LF text (`lineEnds`) has its
+    // line ends written as LF, as a save would write them.
+    enum class LineEnds { AsHeld, Lf };
     static Copy saveCopy(const engine::TextEditor& editor, std::string_view fileName,
-                         const std::vector<std::string>& fallbackDirs);
+                         const std::vector<std::string>& fallbackDirs,
+                         LineEnds lineEnds = LineEnds::AsHeld);
 
     // Adds the line saying what became of the text `fileName` to the report.
     static void report(std::string_view fileName, const Copy& copy);

@@ -71,6 +71,25 @@ TEST_F(EmergencySaveTest, ModifiedTextsAreSavedBesideTheirFilesNeverOverAnother)
                                                dir.path("a.txt.SAV1") + "\n");
 }
 
+TEST_F(EmergencySaveTest, CopiesKeepTheLineEndsOfTheirFiles) {
+    dir.write("lf.txt", "one\ntwo\n");
+    dir.write("cr.txt", "one\r\ntwo\n");
+    start();
+    queueOpen("lf.txt");
+    screen.pushKey(kbCtrlPgDn);
+    screen.pushText("three");
+    screen.pushKey(kbEnter);
+    queueOpen("cr.txt");
+    screen.pushText("X");
+    run();
+    app->onTermination = [](int) {};
+    EmergencySave::request(SIGTERM);
+    screen.pushKey(kbRight);
+    run();
+    EXPECT_EQ(dir.read("lf.txt.SAV"), "one\ntwo\nthree\n");
+    EXPECT_EQ(dir.read("cr.txt.SAV"), "Xone\r\ntwo\n");
+}
+
 TEST_F(EmergencySaveTest, RequestDuringTheAboutBoxIsCarriedOut) {
     EmergencySave::request(SIGHUP);
     int signalSeen = 0;
