@@ -195,7 +195,9 @@ host::Utf8Char TextEditor::charAt(uint16_t p, const uint8_t** where, std::string
         return host::nextUtf8Char(at, length - p);
     }
     host::Utf8Char c = host::nextUtf8Char(buffer + p, cursor - p);
-    if (p + c.bytes < cursor || gapStartsCharacter()) {
+    // Reading the next code point looks at up to four bytes past the
+    // character: closer to the gap than that, it may have been cut short.
+    if (cursor - (p + c.bytes) >= 4 || gapStartsCharacter()) {
         if (where) *where = buffer + p;
         return c;
     }
