@@ -118,18 +118,41 @@ bool isValidUtf8(const uint8_t* p, size_t n) {
     return true;
 }
 
+namespace {
+// The widths of the code points met last, since a text uses few of them
+// and drawing and column counting ask for every character: a small
+// direct-mapped cache in front of utf8proc's tables (the programs are
+// single-threaded).
+struct WidthEntry {
+    char32_t cp = 0xFFFFFFFF;
+    int8_t width = 0;
+    bool zeroWidth = false;
+};
+WidthEntry widthCache[256];
+
+const WidthEntry& widthEntry(char32_t cp) {
+    WidthEntry& e = widthCache[(cp ^ (cp >> 8)) & 0xFF];
+    if (e.cp != cp) {
+        e.cp = cp;
+        e.width = static_cast<int8_t>(utf8proc_charwidth(static_cast<utf8proc_int32_t>(cp)));
+        // Line and paragraph separators take no width either, but they are
+        // no part of the character before them: joined to it they would
+        // reach the terminal inside its cluster.
+        const auto category = utf8proc_category(static_cast<utf8proc_int32_t>(cp));
+        e.zeroWidth =
+            e.width == 0 && category != UTF8PROC_CATEGORY_ZL && category != UTF8PROC_CATEGORY_ZP;
+    }
+    return e;
+}
+} // namespace
+
 bool isZeroWidth(char32_t cp) {
-    if (cp < 0x300 || utf8proc_charwidth(static_cast<utf8proc_int32_t>(cp)) != 0) return false;
-    // Line and paragraph separators take no width either, but they are no
-    // part of the character before them: joined to it they would reach the
-    // terminal inside its cluster.
-    const auto category = utf8proc_category(static_cast<utf8proc_int32_t>(cp));
-    return category != UTF8PROC_CATEGORY_ZL && category != UTF8PROC_CATEGORY_ZP;
+    return cp >= 0x300 && widthEntry(cp).zeroWidth;
 }
 
 int charWidth(char32_t cp) {
     if (cp < 0x300) return 1;
-    return utf8proc_charwidth(static_cast<utf8proc_int32_t>(cp));
+    return widthEntry(cp).width;
 }
 
 bool isLetterOrDigit(char32_t cp) {
