@@ -3,6 +3,7 @@
 #include "engine/TextEditor.h"
 
 #include "platform/host/BlockAllocator.h"
+#include "platform/host/Unicode.h"
 
 #include <algorithm>
 #include <cassert>
@@ -158,14 +159,89 @@ uint16_t TextEditor::endOfLine(uint16_t p) const {
 uint16_t TextEditor::stepForward(uint16_t p) const {
     if (p >= length) return p;
     if (p + 1 == length) return p + 1;
-    if (byteAt(p) == CR && byteAt(p + 1) == LF) return p + 2;
-    return p + 1;
+    const uint8_t b = byteAt(p);
+    const uint8_t next = byteAt(p + 1);
+    if (b == CR && next == LF) return p + 2;
+    // Two ASCII bytes in a row: the first is a character of its own.
+    if (kind == TextKind::Bytes || (b < 0x80 && next < 0x80)) return p + 1;
+    return static_cast<uint16_t>(p + charAt(p).bytes);
 }
 
 uint16_t TextEditor::stepBack(uint16_t p) const {
     if (p <= 1) return 0;
-    if (byteAt(p - 2) == CR && byteAt(p - 1) == LF) return p - 2;
-    return p - 1;
+    const uint8_t before = byteAt(p - 1);
+    if (byteAt(p - 2) == CR && before == LF) return p - 2;
+    // An ASCII byte is never the last byte of a longer character.
+    if (kind == TextKind::Bytes || before < 0x80) return p - 1;
+    return static_cast<uint16_t>(p - prevCharLength(p));
+}
+
+bool TextEditor::gapStartsCharacter() const {
+    if (cursor >= length) return true;
+    const uint8_t* after = buffer + cursor + gapSize;
+    if (after[0] < 0x80) return true;
+    // A continuation byte may belong to a sequence begun before the gap, a
+    // zero-width code point to the character before it; a lead byte that
+    // starts no valid sequence, or a character with a width, starts one.
+    if (after[0] < 0xC0) return false;
+    char32_t cp;
+    return host::decodeUtf8(after, length - cursor, cp) == 0 || !host::isZeroWidth(cp);
+}
+
+host::Utf8Char TextEditor::charAt(uint16_t p, const uint8_t** where, std::string* spill) const {
+    if (p >= cursor) {
+        const uint8_t* at = buffer + gapSize + p;
+        if (where) *where = at;
+        return host::nextUtf8Char(at, length - p);
+    }
+    host::Utf8Char c = host::nextUtf8Char(buffer + p, cursor - p);
+    // Reading the next code point looks at up to four bytes past the
+    // character: closer to the gap than that, it may have been cut short.
+    if (cursor - (p + c.bytes) >= 4 || gapStartsCharacter()) {
+        if (where) *where = buffer + p;
+        return c;
+    }
+    // The character reaches the gap and may go on after it: read it from a
+    // copy of its bytes in one piece. Bytes after its first are never
+    // ASCII, so the copy ends at the first ASCII byte after the gap.
+    std::string local;
+    std::string& bytes = spill ? *spill : local;
+    bytes.assign(reinterpret_cast<const char*>(buffer + p), cursor - p);
+    for (uint16_t q = cursor; q < length && buffer[q + gapSize] >= 0x80; ++q)
+        bytes.push_back(static_cast<char>(buffer[q + gapSize]));
+    const auto* copy = reinterpret_cast<const uint8_t*>(bytes.data());
+    if (where) *where = copy;
+    return host::nextUtf8Char(copy, bytes.size());
+}
+
+uint16_t TextEditor::prevCharLength(uint16_t p) const {
+    if (p <= cursor) return static_cast<uint16_t>(host::prevUtf8CharLength(buffer, p));
+    if (gapStartsCharacter())
+        return static_cast<uint16_t>(
+            host::prevUtf8CharLength(buffer + cursor + gapSize, p - cursor));
+    // The character may have begun before the gap: read the bytes from the
+    // last ASCII byte before it (where a character always begins) in one
+    // piece.
+    uint16_t from = cursor;
+    while (from > 0 && buffer[from - 1] >= 0x80)
+        --from;
+    if (from > 0) --from;
+    std::string bytes(reinterpret_cast<const char*>(buffer + from), cursor - from);
+    bytes.append(reinterpret_cast<const char*>(buffer + cursor + gapSize), p - cursor);
+    return static_cast<uint16_t>(
+        host::prevUtf8CharLength(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+}
+
+bool TextEditor::isCharBoundary(uint16_t p) const {
+    if (kind == TextKind::Bytes || p == 0 || p >= length || byteAt(p) < 0x80) return true;
+    return stepForward(stepBack(p)) == p;
+}
+
+bool TextEditor::isWordCharAt(uint16_t p) const {
+    const uint8_t b = byteAt(p);
+    if (kind == TextKind::Bytes || b < 0x80) return isWordChar(b);
+    const host::Utf8Char c = charAt(p);
+    return c.valid ? host::isLetterOrDigit(c.base) : isWordChar(b);
 }
 
 uint16_t TextEditor::nextLineStart(uint16_t p) const {
@@ -177,17 +253,17 @@ uint16_t TextEditor::prevLineStart(uint16_t p) const {
 }
 
 uint16_t TextEditor::nextWordStart(uint16_t p) const {
-    while (p < length && isWordChar(byteAt(p)))
+    while (p < length && isWordCharAt(p))
         p = stepForward(p);
-    while (p < length && !isWordChar(byteAt(p)))
+    while (p < length && !isWordCharAt(p))
         p = stepForward(p);
     return p;
 }
 
 uint16_t TextEditor::prevWordStart(uint16_t p) const {
-    while (p > 0 && !isWordChar(byteAt(stepBack(p))))
+    while (p > 0 && !isWordCharAt(stepBack(p)))
         p = stepBack(p);
-    while (p > 0 && isWordChar(byteAt(stepBack(p))))
+    while (p > 0 && isWordCharAt(stepBack(p)))
         p = stepBack(p);
     return p;
 }
@@ -213,45 +289,103 @@ uint16_t TextEditor::moveByLines(uint16_t p, int16_t n) const {
     return p;
 }
 
+namespace {
+// Counts the columns of the bytes q .. end, none of them CR, each one
+// column except TAB, which goes on to the next multiple of 8; the runs
+// between TABs are counted in one go.
+int asciiColumns(int column, const uint8_t* q, const uint8_t* end) {
+    while (q < end) {
+        const auto* tab = static_cast<const uint8_t*>(std::memchr(q, TAB, end - q));
+        if (!tab) return column + static_cast<int>(end - q);
+        column = ((column + static_cast<int>(tab - q)) | 7) + 1;
+        q = tab + 1;
+    }
+    return column;
+}
+
+// The first byte from 0x80 among q .. end, or end.
+const uint8_t* firstHighByte(const uint8_t* q, const uint8_t* end) {
+    constexpr uint64_t highBits = 0x8080808080808080ull;
+    while (end - q >= 8) {
+        uint64_t v;
+        std::memcpy(&v, q, 8);
+        if (v & highBits) break;
+        q += 8;
+    }
+    while (q < end && *q < 0x80)
+        ++q;
+    return q;
+}
+} // namespace
+
 int16_t TextEditor::columnOf(uint16_t s, uint16_t p) const {
-    int column = 0;
-    // Every byte takes one column except TAB, which goes on to the next
-    // multiple of 8; the runs between TABs are counted in one go, on each
-    // side of the gap.
-    auto walk = [&column](const uint8_t* q, const uint8_t* end) {
-        while (q < end) {
-            const auto* tab = static_cast<const uint8_t*>(std::memchr(q, TAB, end - q));
-            if (!tab) {
-                column += static_cast<int>(end - q);
-                return;
-            }
-            column = ((column + static_cast<int>(tab - q)) | 7) + 1;
-            q = tab + 1;
-        }
-    };
     if (s >= p) return 0;
-    if (s < cursor) walk(buffer + s, buffer + std::min(p, cursor));
-    if (p > cursor) walk(buffer + gapSize + std::max(s, cursor), buffer + gapSize + p);
+    int column = 0;
+    if (kind == TextKind::Bytes) {
+        if (s < cursor) column = asciiColumns(column, buffer + s, buffer + std::min(p, cursor));
+        if (p > cursor)
+            column =
+                asciiColumns(column, buffer + gapSize + std::max(s, cursor), buffer + gapSize + p);
+        return static_cast<int16_t>(column);
+    }
+    // A UTF-8 text: its ASCII bytes are counted as in a byte text (a
+    // character that starts with one takes one column whatever marks follow
+    // it); from the last ASCII byte before a byte from 0x80 on, and over the
+    // gap, character by character. Every character that begins before p
+    // counts.
+    uint16_t q = s;
+    while (q < p) {
+        const bool beforeGap = q < cursor;
+        const uint8_t* base = beforeGap ? buffer : buffer + gapSize;
+        const uint16_t runEnd = beforeGap ? std::min(p, cursor) : p;
+        const uint16_t high = static_cast<uint16_t>(firstHighByte(base + q, base + runEnd) - base);
+        if (high == p) {
+            column = asciiColumns(column, base + q, base + p);
+            break;
+        }
+        // The byte before a byte from 0x80, or the last one before the gap,
+        // may begin a character that goes on there.
+        const uint16_t plainEnd = high > q ? high - 1 : q;
+        column = asciiColumns(column, base + q, base + plainEnd);
+        q = plainEnd;
+        do {
+            const host::Utf8Char c = charAt(q);
+            column = c.base == TAB && c.valid ? (column | 7) + 1 : column + c.width;
+            q = static_cast<uint16_t>(q + c.bytes);
+        } while (q < p && byteAt(q) >= 0x80);
+    }
     return static_cast<int16_t>(column);
 }
 
 uint16_t TextEditor::offsetAtColumn(uint16_t p, int16_t c) const {
     int column = 0;
+    uint16_t last = 0; // the length of the last character passed
     while (column < c && p < length) {
         const uint8_t b = byteAt(p);
         if (b == CR) break;
         if (b == TAB) column |= 7;
-        ++column;
-        ++p;
+        if (kind == TextKind::Bytes || (b < 0x80 && (p + 1 == length || byteAt(p + 1) < 0x80))) {
+            ++column;
+            ++p;
+            last = 1;
+            continue;
+        }
+        const host::Utf8Char ch = charAt(p);
+        column += b == TAB ? 1 : ch.width;
+        last = ch.bytes;
+        p = static_cast<uint16_t>(p + last);
     }
-    // A column inside a TAB's blanks belongs to the TAB. A column of 0 or
-    // less never entered the loop and leaves p as it was (stepping back
-    // from it could leave the text).
-    if (c > 0 && column > c) --p;
+    // A column inside a TAB's blanks, or in a wide character's right half,
+    // belongs to that character. A column of 0 or less never entered the
+    // loop and leaves p as it was (stepping back from it could leave the
+    // text).
+    if (c > 0 && column > c) p = static_cast<uint16_t>(p - last);
     return p;
 }
 
 void TextEditor::resetText(uint16_t n) {
+    const uint8_t* text = buffer + (capacity - n);
+    kind = host::utf8Locale() && host::isValidUtf8(text, n) ? TextKind::Utf8 : TextKind::Bytes;
     length = n;
     gapSize = capacity - n;
     selectionStart = selectionEnd = cursor = 0;

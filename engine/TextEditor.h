@@ -32,8 +32,13 @@
 #include "platform/ui/View.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
+
+namespace host {
+struct Utf8Char;
+}
 
 namespace engine {
 
@@ -74,6 +79,17 @@ uint16_t scanFolded(const uint8_t* bytes, uint16_t count, std::string_view patte
 inline bool isWordChar(uint8_t c) {
     return wordCharacters.contains(c);
 }
+
+// What one character of an editor's text is. The kind is decided whenever a
+// text is declared (resetText): in a UTF-8 locale a text whose bytes are
+// valid UTF-8, and every empty text, is a UTF-8 text; any other text, and
+// every text in other locales, a byte text. A UTF-8 text stays one while it
+// is edited, whatever bytes arrive.
+enum class TextKind : uint8_t {
+    Bytes, // every byte is a character of one column, its code page 437 glyph
+    Utf8,  // a code point with the zero-width ones after it, 1 or 2 columns;
+           // a byte that is not part of valid UTF-8 is a character of its own
+};
 
 class TextEditor : public ui::View {
 public:
@@ -170,8 +186,14 @@ public:
     // The offset in the line starting at p whose character covers `column`.
     uint16_t offsetAtColumn(uint16_t p, int16_t column) const;
     // Declares the last n bytes of the block to be the whole text and resets
-    // cursor, selection, scrolling, undo and `modified`.
+    // cursor, selection, scrolling, undo and `modified`; decides the text's
+    // kind.
     void resetText(uint16_t n);
+    // Whether the text is a byte text or a UTF-8 text.
+    TextKind textKind() const { return kind; }
+    // Whether the character at p is a word character: a byte of
+    // wordCharacters, or in a UTF-8 text also a letter or digit of any script.
+    bool isWordCharAt(uint16_t p) const;
 
     // --- editing -----------------------------------------------------------
     // Replaces the selection with `count` bytes read from `*source` at
@@ -254,7 +276,13 @@ public:
     // current settings.
     void searchAndReplace();
     // Finds `pattern` from the cursor on and selects it; false when absent.
+    // In a UTF-8 locale patterns are UTF-8: a byte text looks for their code
+    // page 437 bytes (see textBytes()).
     bool search(std::string_view pattern, uint16_t options);
+    // The bytes that stand for the typed text `s` in this editor's text: in a
+    // byte text of a UTF-8 locale, the code page 437 bytes of a valid UTF-8
+    // text whose characters all have one (kept in `storage`); else `s`.
+    std::string_view textBytes(std::string_view s, std::string& storage) const;
 
     // The row buffer holds this many cells; text columns from here on are
     // never shown.
@@ -278,6 +306,25 @@ protected:
     bool resizeBlock(uint16_t newCapacity);
 
 private:
+    TextKind kind = TextKind::Bytes;
+
+    // The character of a UTF-8 text at p (p < length), read across the gap.
+    // With `where`, *where is set to its bytes in one piece: in the block,
+    // or in `spill` when the gap divides them.
+    host::Utf8Char charAt(uint16_t p, const uint8_t** where = nullptr,
+                          std::string* spill = nullptr) const;
+    // The length of the character of a UTF-8 text that ends at p (p > 0),
+    // the text read as if it ended at p.
+    uint16_t prevCharLength(uint16_t p) const;
+    // Whether the gap, at `cursor`, lies between two characters for certain:
+    // what follows it starts a character whatever precedes it.
+    bool gapStartsCharacter() const;
+    // Whether a character of the text begins (or the text ends) at p.
+    bool isCharBoundary(uint16_t p) const;
+    // Find in a UTF-8 text with case ignored: the first match of `pattern`
+    // at or after p by characters, letters folded; its length in `matched`.
+    uint16_t scanFoldedChars(uint16_t p, std::string_view pattern, uint16_t& matched) const;
+
     // A row's four runs, each drawn in one colour: the offsets where they
     // end and their attributes; `colours` as for buildRow().
     struct RowRuns {
@@ -293,6 +340,9 @@ private:
     // text's last line), or lineEndNotReached when the row was full first.
     uint16_t formatRow(ui::Cell* cells, int room, uint16_t p, int skip, int w,
                        const RowRuns& runs) const;
+    template <TextKind K>
+    uint16_t formatRowOf(ui::Cell* cells, int room, uint16_t p, int skip, int w,
+                         const RowRuns& runs) const;
     static constexpr uint16_t lineEndNotReached = 0xFFFF;
 
     // The first shown line as the last draw found it (its number and where

@@ -2,6 +2,9 @@
 
 #include "engine/TextEditor.h"
 
+#include "platform/host/Unicode.h"
+#include "platform/ui/Glyphs.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
@@ -28,6 +31,13 @@ inline int specialMask(__m128i bytes) {
                                           _mm_cmpeq_epi8(bytes, _mm_set1_epi8(TAB))));
 }
 #endif
+
+inline ui::Cell makeCell(uint32_t glyph, uint8_t attr) {
+    ui::Cell c;
+    c.ch = glyph;
+    c.attr = attr;
+    return c;
+}
 
 // The four bytes of a cell as one number.
 inline uint32_t cellBits(ui::Cell c) {
@@ -144,6 +154,18 @@ void TextEditor::paintLines(int16_t row, int16_t count, uint16_t p, int16_t line
             c.columns = static_cast<int16_t>(need);
         }
         writeRow(0, row, shown, c.cells + sx);
+        if (shown > 0) {
+            // The kept cells may hold a wide character across either edge
+            // of the shown columns: its half inside them shows as a blank.
+            if (sx > 0 && c.cells[sx].ch == ui::wideTail) {
+                const ui::Cell b = makeCell(' ', c.cells[sx].attr);
+                writeRow(0, row, 1, &b);
+            }
+            if (c.columns > need && c.cells[need].ch == ui::wideTail) {
+                const ui::Cell b = makeCell(' ', c.cells[need - 1].attr);
+                writeRow(shown - 1, row, 1, &b);
+            }
+        }
         if (w > shown) writeChar(shown, row, ' ', 1, w - shown);
         p = static_cast<uint16_t>(p + c.bytes);
     }
@@ -220,6 +242,19 @@ TextEditor::RowRuns TextEditor::rowRuns(uint16_t colours) const {
 
 uint16_t TextEditor::formatRow(ui::Cell* cells, int room, uint16_t p, int skip, int w,
                                const RowRuns& runs) const {
+    return kind == TextKind::Utf8 ? formatRowOf<TextKind::Utf8>(cells, room, p, skip, w, runs)
+                                  : formatRowOf<TextKind::Bytes>(cells, room, p, skip, w, runs);
+}
+
+// A byte text makes one cell of every byte but CR and TAB. A UTF-8 text
+// does so for its ASCII bytes too, except one that a byte from 0x80
+// follows (it may begin a character with marks); from there each
+// character is read whole (across the gap where it lies on both sides),
+// drawn in the colour of the run it begins in, and takes its width.
+template <TextKind K>
+uint16_t TextEditor::formatRowOf(ui::Cell* cells, int room, uint16_t p, int skip, int w,
+                                 const RowRuns& runs) const {
+    constexpr bool utf8 = K == TextKind::Utf8;
     w = std::min(w, rowCells);
     if (w <= skip) return lineEndNotReached;
     const uint16_t* const ends = runs.ends;
@@ -243,23 +278,35 @@ uint16_t TextEditor::formatRow(ui::Cell* cells, int room, uint16_t p, int skip, 
         const uint8_t* base = buffer + (run < 2 ? 0 : gapSize);
         const uint8_t* src = base + q;
         const uint8_t* stop = base + ends[run];
+        bool crossed = false; // a character went on past this run's end
         while (src < stop) {
             // The plain bytes from src on (neither CR nor TAB), up to
             // sixteen: they become one cell each.
             int plain = 0;
 #if defined(__SSE2__)
-            __m128i bytes;
+            __m128i bytes = _mm_setzero_si128();
             bool loaded = stop - src >= 16;
             if (loaded) {
                 bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-                const int special = specialMask(bytes);
+                int special = specialMask(bytes);
+                if constexpr (utf8) special |= _mm_movemask_epi8(bytes);
                 plain = special ? __builtin_ctz(static_cast<unsigned>(special)) : 16;
             } else
 #endif
             {
                 const int left = static_cast<int>(std::min<std::ptrdiff_t>(stop - src, 16));
-                while (plain < left && src[plain] != CR && src[plain] != TAB)
+                while (plain < left && src[plain] != CR && src[plain] != TAB &&
+                       (!utf8 || src[plain] < 0x80))
                     ++plain;
+            }
+            if constexpr (utf8) {
+                // The last plain byte begins a character of its own only
+                // when no byte from 0x80 follows it.
+                if (plain > 0) {
+                    const uint8_t* after = src + plain;
+                    const size_t x = static_cast<size_t>(after - base);
+                    if (after < stop ? *after >= 0x80 : x < length && byteAt(x) >= 0x80) --plain;
+                }
             }
             if (plain > 0) {
                 if (column < skip) {
@@ -301,6 +348,37 @@ uint16_t TextEditor::formatRow(ui::Cell* cells, int room, uint16_t p, int skip, 
                 if (column >= w) return lineEndNotReached;
                 continue;
             }
+            if constexpr (utf8) {
+                if (*src != CR && *src != TAB) {
+                    const uint16_t x = static_cast<uint16_t>(src - base);
+                    const uint8_t* at = nullptr;
+                    std::string spill;
+                    const host::Utf8Char c = charAt(x, &at, &spill);
+                    const int width = c.width;
+                    if (column < skip) {
+                        // A wide character whose left half is scrolled off.
+                        if (column + width > skip) cells[0] = makeCell(' ', attr);
+                        column += width;
+                    } else if (column + width > w) {
+                        // A wide character the last shown column cannot hold whole.
+                        cells[column - skip] = makeCell(' ', attr);
+                        return lineEndNotReached;
+                    } else {
+                        cells[column - skip] = makeCell(ui::glyphOfChar(at, c), attr);
+                        if (width == 2) cells[column - skip + 1] = makeCell(ui::wideTail, attr);
+                        column += width;
+                    }
+                    if (column >= w) return lineEndNotReached;
+                    const size_t next = x + c.bytes;
+                    if (next < ends[run]) {
+                        src = base + next;
+                        continue;
+                    }
+                    q = next;
+                    crossed = true;
+                    break;
+                }
+            }
             // A CR or a TAB.
             if (*src++ == CR) {
                 pad = attr;
@@ -331,7 +409,7 @@ uint16_t TextEditor::formatRow(ui::Cell* cells, int room, uint16_t p, int skip, 
             column = tabStop;
             if (column >= w) return lineEndNotReached;
         }
-        q = static_cast<size_t>(stop - base);
+        if (!crossed) q = static_cast<size_t>(stop - base);
     }
 lineEnded:
     // A line that ends left of the shown columns leaves them all blank.

@@ -3,6 +3,9 @@
 #include "engine/TextEditor.h"
 
 #include "platform/host/BiosDataArea.h"
+#include "platform/host/Cp437.h"
+#include "platform/host/Unicode.h"
+#include "platform/ui/Keys.h"
 
 #include <algorithm>
 
@@ -17,6 +20,28 @@ bool shiftHeld() {
 
 // The wheel scrolls this many lines per notch.
 constexpr int wheelLines = 3;
+
+// The bytes that a typed key puts into a text of the given kind (at most
+// four, in `out`), or 0 when the key types nothing there: TAB and the
+// characters from 32 on. A byte text takes the key's code page 437 byte (a
+// character without one types nothing); a UTF-8 text takes the character
+// as UTF-8, from the code page 437 byte where the key carries no character.
+int typedBytes(const ui::KeyDownEvent& key, engine::TextKind kind, uint8_t* out) {
+    const uint8_t ch = key.charCode();
+    if (kind == engine::TextKind::Bytes || key.keyCode != ui::kbUnicodeChar) {
+        if (ch != 9 && ch < 32) return 0;
+        if (kind == engine::TextKind::Bytes || ch < 0x80) {
+            out[0] = ch;
+            return 1;
+        }
+    }
+    char32_t cp = key.text;
+    if (cp == 0 || (cp < 32 && cp != 9) || cp > 0x10FFFF) {
+        if (key.keyCode == ui::kbUnicodeChar) return 0;
+        cp = host::cp437ToUnicode(ch);
+    }
+    return host::encodeUtf8(cp, reinterpret_cast<char*>(out));
+}
 
 } // namespace
 
@@ -72,8 +97,9 @@ void TextEditor::handleEvent(ui::Event& ev) {
         clearEvent(ev);
         break;
     case ui::evKeyDown: {
-        const uint8_t ch = ev.keyDown.charCode();
-        if (ch != 9 && ch < 32) break; // left for the window and the application
+        uint8_t typed[4];
+        const int count = typedBytes(ev.keyDown, kind, typed);
+        if (count == 0) break; // left for the window and the application
         lockUpdates();
         // Overwriting replaces the character under the cursor, never a line
         // break and never when there is a selection. The selection starts
@@ -84,7 +110,7 @@ void TextEditor::handleEvent(ui::Event& ev) {
             selectionStart = cursor;
             selectionEnd = stepForward(cursor);
         }
-        insertBytes(&ch, 1, false);
+        insertBytes(typed, static_cast<uint16_t>(count), false);
         keepCursorVisible(centre);
         unlockUpdates();
         clearEvent(ev);

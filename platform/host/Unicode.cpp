@@ -13,8 +13,10 @@ namespace host {
 namespace {
 bool utf8LocaleFlag = false;
 
+// The C0 and C1 controls and DEL: they are shown as glyphs of their own
+// (or as U+FFFD) and never carry marks.
 bool isControl(char32_t cp) {
-    return cp < 0x20 || cp == 0x7F;
+    return cp < 0x20 || (cp >= 0x7F && cp < 0xA0);
 }
 
 bool isContinuation(uint8_t b) {
@@ -116,13 +118,41 @@ bool isValidUtf8(const uint8_t* p, size_t n) {
     return true;
 }
 
+namespace {
+// The widths of the code points met last, since a text uses few of them
+// and drawing and column counting ask for every character: a small
+// direct-mapped cache in front of utf8proc's tables (the programs are
+// single-threaded).
+struct WidthEntry {
+    char32_t cp = 0xFFFFFFFF;
+    int8_t width = 0;
+    bool zeroWidth = false;
+};
+WidthEntry widthCache[256];
+
+const WidthEntry& widthEntry(char32_t cp) {
+    WidthEntry& e = widthCache[(cp ^ (cp >> 8)) & 0xFF];
+    if (e.cp != cp) {
+        e.cp = cp;
+        e.width = static_cast<int8_t>(utf8proc_charwidth(static_cast<utf8proc_int32_t>(cp)));
+        // Line and paragraph separators take no width either, but they are
+        // no part of the character before them: joined to it they would
+        // reach the terminal inside its cluster.
+        const auto category = utf8proc_category(static_cast<utf8proc_int32_t>(cp));
+        e.zeroWidth =
+            e.width == 0 && category != UTF8PROC_CATEGORY_ZL && category != UTF8PROC_CATEGORY_ZP;
+    }
+    return e;
+}
+} // namespace
+
 bool isZeroWidth(char32_t cp) {
-    return cp >= 0x300 && utf8proc_charwidth(static_cast<utf8proc_int32_t>(cp)) == 0;
+    return cp >= 0x300 && widthEntry(cp).zeroWidth;
 }
 
 int charWidth(char32_t cp) {
     if (cp < 0x300) return 1;
-    return utf8proc_charwidth(static_cast<utf8proc_int32_t>(cp));
+    return widthEntry(cp).width;
 }
 
 bool isLetterOrDigit(char32_t cp) {
@@ -143,7 +173,10 @@ bool isLetterOrDigit(char32_t cp) {
 
 char32_t foldCase(char32_t cp) {
     if (cp < 0x80) return cp >= 'A' && cp <= 'Z' ? cp + 32 : cp;
-    return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(cp)));
+    // Through the capital first, so that the forms of one letter that have
+    // the same capital fold together (final and medial sigma, long s).
+    const auto upper = utf8proc_toupper(static_cast<utf8proc_int32_t>(cp));
+    return static_cast<char32_t>(utf8proc_tolower(upper));
 }
 
 Utf8Char nextUtf8Char(const uint8_t* p, size_t n) {
@@ -182,11 +215,10 @@ size_t prevUtf8CharLength(const uint8_t* p, size_t n) {
     // lead byte that starts no valid sequence (an invalid byte), a stray
     // continuation byte that no valid sequence covers, or the start of a
     // valid sequence whose code point is not zero-width. From there the
-    // characters are read forwards up to the end.
-    constexpr size_t lookBack = 64;
-    const size_t floor = n > lookBack ? n - lookBack : 0;
-    size_t sync = floor;
-    for (size_t q = n; q-- > floor;) {
+    // characters are read forwards up to the end. The search has no limit:
+    // a character with many marks must come out the same length both ways.
+    size_t sync = 0;
+    for (size_t q = n; q-- > 0;) {
         const uint8_t b = p[q];
         if (b < 0x80) {
             sync = q;

@@ -42,8 +42,9 @@ bool isZeroWidth(char32_t cp);
 int charWidth(char32_t cp);
 // Whether `cp` is a letter or a digit of any script.
 bool isLetterOrDigit(char32_t cp);
-// The simple case folding of `cp` (a letter's lower-case form); other code
-// points are answered unchanged.
+// The simple case folding of `cp`: the lower-case form of its capital, so
+// that all forms of one letter fold to one (Σ, σ and ς to σ); code points
+// without case are answered unchanged.
 char32_t foldCase(char32_t cp);
 
 // One character of a UTF-8 text: a code point with the zero-width code
@@ -55,7 +56,7 @@ struct Utf8Char {
     char32_t base = 0;  // the first code point (valid) or the byte (invalid)
 };
 // The character that begins at p, n bytes available (n > 0). Control
-// characters (below 0x20, 0x7F) never take zero-width code points after
+// characters (below 0x20, 0x7F to 0x9F) never take zero-width code points after
 // them; a zero-width code point with no character before it in the same
 // run is a character of width 1 on its own.
 Utf8Char nextUtf8Char(const uint8_t* p, size_t n);

@@ -4,6 +4,9 @@
 
 #include "EditorTestSupport.h"
 
+#include "platform/host/Cp437.h"
+#include "platform/host/Unicode.h"
+#include "platform/ui/Glyphs.h"
 #include "platform/ui/Palette.h"
 #include "platform/ui/Program.h"
 #include "platform/ui/ScriptedBackend.h"
@@ -85,6 +88,43 @@ struct Screen : ::testing::Test {
     std::vector<std::string> text(int w, int h) {
         show();
         return screen.text(ui::Rect(0, 0, w, h));
+    }
+    // The top-left w x h cells as UTF-8: a glyph as its characters, a wide
+    // character's tail as nothing. A half of a wide character without its
+    // other half (which the screen must never get) shows as '!'.
+    std::vector<std::string> picture(int w, int h) {
+        show();
+        std::vector<std::string> rows;
+        for (int y = 0; y < h; ++y) {
+            std::string row;
+            for (int x = 0; x < w; ++x) {
+                const uint32_t g = screen.screen().at(x, y).ch;
+                const bool headLeft = x > 0 &&
+                                      ui::isUnicodeGlyph(screen.screen().at(x - 1, y).ch) &&
+                                      wide(screen.screen().at(x - 1, y).ch);
+                if (g == ui::wideTail) {
+                    if (!headLeft) row += '!';
+                    continue;
+                }
+                if (!ui::isUnicodeGlyph(g)) {
+                    host::appendUtf8(row,
+                                     g < 0x80 ? g : host::cp437ToUnicode(static_cast<uint8_t>(g)));
+                    continue;
+                }
+                char32_t single;
+                for (char32_t cp : ui::glyphCodePoints(g, single))
+                    host::appendUtf8(row, cp);
+                if (wide(g) && (x + 1 >= w || screen.screen().at(x + 1, y).ch != ui::wideTail))
+                    row += '!';
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    }
+    static bool wide(uint32_t g) {
+        char32_t single;
+        const std::u32string_view cps = ui::glyphCodePoints(g, single);
+        return !cps.empty() && host::charWidth(cps[0]) == 2;
     }
     // The colours of a row: '.' normal text, '#' selected text, '?' others.
     std::string colours(int y, int w) {
@@ -591,6 +631,79 @@ TEST(BuildRow, NeverWritesPastWOrTheRowBuffer) {
         for (int i = c.filled; i < TextEditor::rowCells + 8; ++i)
             ASSERT_EQ(cells[i].ch, '@') << c.name << ", cell " << i;
     }
+}
+
+// --- UTF-8 texts -------------------------------------------------------------
+
+// Three lines in a 6-column view: one that fills it exactly with wide
+// characters, one that starts with one, and one whose wide character
+// reaches past the last column.
+const std::string wideLines = "ab\xE4\xB8\xAD\xE6\x96\x87\r\n"                  // ab中文
+                              "\xE4\xB8\xAD\xE6\x96\x87x\r\n"                   // 中文x
+                              "abcde\xE4\xB8\xAD\r\n"                           // abcde中
+                              "\xC3\xA9t\xC3\xA9 e\xCC\x81\tZ\xF0\x9F\x98\x80"; // été é TAB Z😀
+
+TEST_F(Screen, WideCharactersAtTheRightEdgeAndScrolledSideways) {
+    ScopedUtf8Locale locale;
+    for (bool selected : {false, true}) {
+        // Nothing selected the rows come from the kept ones; with a
+        // selection they are formatted afresh, from the scroll column on.
+        auto* ed = makeEditor(6, 4);
+        setText(*ed, wideLines);
+        ASSERT_EQ(ed->textKind(), engine::TextKind::Utf8);
+        if (selected) ed->selectSpan(0, 2, false);
+        EXPECT_EQ(picture(6, 4), (std::vector<std::string>{
+                                     "ab中文",
+                                     "中文x ",
+                                     "abcde ",
+                                     "été e\xCC\x81 ",
+                                 }))
+            << (selected ? "selected" : "kept rows");
+        ed->scrollView(1, 0);
+        ed->flushUpdates();
+        EXPECT_EQ(picture(6, 4), (std::vector<std::string>{
+                                     "b中文 ",
+                                     " 文x  ",
+                                     "bcde中",
+                                     "té e\xCC\x81  ",
+                                 }))
+            << (selected ? "selected" : "kept rows") << ", scrolled by one";
+        ed->scrollView(4, 0);
+        ed->flushUpdates();
+        EXPECT_EQ(picture(6, 4), (std::vector<std::string>{
+                                     "文    ",
+                                     "x     ",
+                                     "e中   ",
+                                     "e\xCC\x81   Z ",
+                                 }))
+            << (selected ? "selected" : "kept rows") << ", scrolled by four";
+        // Back at column 0 the kept rows hold more columns than are shown:
+        // the wide character at the last column still shows as a blank.
+        ed->scrollView(0, 0);
+        ed->flushUpdates();
+        EXPECT_EQ(picture(6, 4)[2], "abcde ") << (selected ? "selected" : "kept rows");
+        program.remove(window);
+        delete window;
+    }
+}
+
+TEST_F(Screen, WideCharactersAtTheColumnLimitAndInTheSelection) {
+    ScopedUtf8Locale locale;
+    auto* ed = makeEditor(10, 2);
+    // A wide character at column 255 cannot show: its left half would be
+    // the last column there is.
+    setText(*ed, std::string(255, 'x') + "\xE4\xB8\xAD" + "\r\n" + std::string(254, 'y') +
+                     "\xE4\xB8\xAD");
+    ed->scrollView(246, 0);
+    ed->flushUpdates();
+    EXPECT_EQ(picture(10, 2), (std::vector<std::string>{"xxxxxxxxx ", "yyyyyyyy中"}));
+    // A selected wide character takes the selected colour in both cells.
+    setText(*ed, "a\xE4\xB8\xAD"
+                 "b");
+    ed->selectSpan(1, 4, false);
+    EXPECT_EQ(picture(10, 1)[0], "a中b      ");
+    EXPECT_EQ(colours(0, 10), ".##.......");
+    EXPECT_EQ(ed->ui::View::cursor, ui::Point(3, 0)) << "the cursor after the wide character";
 }
 
 } // namespace

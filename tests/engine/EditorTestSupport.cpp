@@ -1,5 +1,7 @@
 #include "EditorTestSupport.h"
 
+#include "platform/host/Unicode.h"
+
 #include "platform/host/BlockAllocator.h"
 #include "platform/ui/Commands.h"
 
@@ -46,6 +48,15 @@ void setText(TextEditor& ed, const std::string& text) {
     ed.resetText(static_cast<uint16_t>(text.size()));
 }
 
+void setUtf8Text(TextEditor& ed, const std::string& text) {
+    setText(ed, "");
+    assert(ed.textKind() == engine::TextKind::Utf8);
+    ed.insertBytes(reinterpret_cast<const uint8_t*>(text.data()),
+                   static_cast<uint16_t>(text.size()), false);
+    ed.moveCursor(0, 0);
+    ed.modified = false;
+}
+
 std::string textOf(const TextEditor& ed) {
     std::string s(reinterpret_cast<const char*>(ed.buffer), ed.cursor);
     s.append(reinterpret_cast<const char*>(ed.buffer) + ed.cursor + ed.gapSize,
@@ -88,6 +99,14 @@ void resetSearchSettings() {
     engine::findText.assign("");
     engine::replaceText.assign("");
     engine::editorOptions = engine::initialEditorOptions;
+}
+
+ScopedUtf8Locale::ScopedUtf8Locale(bool on) : previous_(host::utf8Locale()) {
+    host::setUtf8Locale(on);
+}
+
+ScopedUtf8Locale::~ScopedUtf8Locale() {
+    host::setUtf8Locale(previous_);
 }
 
 } // namespace enginetest

@@ -36,6 +36,10 @@ public:
 
 // Replaces the whole text of `ed` with `text` (as loading a file does).
 void setText(engine::TextEditor& ed, const std::string& text);
+// Makes `ed` a UTF-8 text (the locale must count as UTF-8) holding `text`,
+// invalid bytes included, as pasting into an empty text does; the cursor
+// at 0 and nothing to undo.
+void setUtf8Text(engine::TextEditor& ed, const std::string& text);
 // The whole text of `ed`, the gap left out.
 std::string textOf(const engine::TextEditor& ed);
 // The selected bytes of `ed`.
@@ -69,5 +73,18 @@ private:
 
 // Puts the program-wide search settings back to their initial values.
 void resetSearchSettings();
+
+// Sets whether the locale counts as UTF-8 while it lives (texts declared
+// meanwhile get their kind from it), and puts the previous setting back.
+class ScopedUtf8Locale {
+public:
+    explicit ScopedUtf8Locale(bool on = true);
+    ~ScopedUtf8Locale();
+    ScopedUtf8Locale(const ScopedUtf8Locale&) = delete;
+    ScopedUtf8Locale& operator=(const ScopedUtf8Locale&) = delete;
+
+private:
+    bool previous_;
+};
 
 } // namespace enginetest

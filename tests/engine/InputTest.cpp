@@ -187,6 +187,168 @@ TEST(Commands, KeyScripts) {
     }
 }
 
+// A key as the input decoder delivers a typed character: its code page 437
+// byte where it has one (else kbUnicodeChar) and the character itself.
+struct TypedKey {
+    uint16_t keyCode;
+    char32_t text;
+};
+TypedKey typedChar(uint8_t cp437, char32_t text) {
+    return {cp437 ? static_cast<uint16_t>(cp437) : static_cast<uint16_t>(ui::kbUnicodeChar), text};
+}
+TypedKey plainKey(uint16_t code) {
+    return {code, 0};
+}
+
+struct Utf8ScriptCase {
+    const char* name;
+    bool utf8Text; // else the same kind of text in code page 437 bytes
+    const char* text;
+    uint16_t start;
+    std::vector<TypedKey> keys;
+    const char* expected;
+    uint16_t cursor;
+};
+
+const TypedKey eAcute = typedChar(0x82, 0xE9);
+const TypedKey sigma = typedChar(0xE5, 0x3C3);
+const TypedKey cjk = typedChar(0, 0x4E2D);
+
+const Utf8ScriptCase utf8ScriptCases[] = {
+    {"é goes in as UTF-8",
+     true,
+     "ab",
+     1,
+     {eAcute},
+     "a\xC3\xA9"
+     "b",
+     3},
+    {"σ goes in as UTF-8",
+     true,
+     "ab",
+     1,
+     {sigma},
+     "a\xCF\x83"
+     "b",
+     3},
+    {"a character without a byte",
+     true,
+     "ab",
+     1,
+     {cjk},
+     "a\xE4\xB8\xAD"
+     "b",
+     4},
+    {"a code page byte without its character", true, "", 0, {plainKey(0x84)}, "\xC3\xA4", 2},
+    {"backspace takes the mark with its letter",
+     true,
+     "xe\xCC\x81",
+     4,
+     {plainKey(ui::kbBack)},
+     "x",
+     1},
+    {"backspace over an emoji", true, "a\xF0\x9F\x98\x80", 5, {plainKey(ui::kbBack)}, "a", 1},
+    {"del over a wide character",
+     true,
+     "\xE4\xB8\xAD\xE6\x96\x87",
+     0,
+     {plainKey(ui::kbDel)},
+     "\xE6\x96\x87",
+     0},
+    {"overwrite replaces one character",
+     true,
+     "\xE4\xB8\xAD\xE6\x96\x87",
+     0,
+     {plainKey(ui::kbIns), plainKey(key('x'))},
+     "x\xE6\x96\x87",
+     1},
+    {"overwrite replaces a letter and its mark",
+     true,
+     "e\xCC\x81"
+     "b",
+     0,
+     {plainKey(ui::kbIns), eAcute},
+     "\xC3\xA9"
+     "b",
+     2},
+    {"Ctrl-T deletes a Greek word",
+     true,
+     "\xCE\xBB\xCF\x8C\xCE\xB3\xCE\xBF\xCF\x82 \xCE\xBA",
+     0,
+     {plainKey(ctrl('T'))},
+     "\xCE\xBA",
+     0},
+    {"word steps over CJK and Greek",
+     true,
+     "\xE4\xB8\xAD\xE6\x96\x87 \xCF\x83\xCE\xBF, x",
+     0,
+     {plainKey(ctrl('F')), plainKey(ctrl('F')), plainKey(ctrl('A'))},
+     "\xE4\xB8\xAD\xE6\x96\x87 \xCF\x83\xCE\xBF, x",
+     7},
+    {"left and right by character",
+     true,
+     "a\xE4\xB8\xAD"
+     "e\xCC\x81",
+     0,
+     {plainKey(ui::kbRight), plainKey(ui::kbRight), plainKey(ui::kbRight), plainKey(ui::kbLeft)},
+     "a\xE4\xB8\xAD"
+     "e\xCC\x81",
+     4},
+    {"byte text: é is its byte", false, "\x82t\xFF", 1, {eAcute}, "\x82\x82t\xFF", 2},
+    {"byte text: a character without a byte types nothing",
+     false,
+     "\x82t\xFF",
+     1,
+     {cjk},
+     "\x82t\xFF",
+     1},
+    {"byte text: backspace takes one byte",
+     false,
+     "\xC3\xA9\xFF",
+     2,
+     {plainKey(ui::kbBack)},
+     "\xC3\xFF",
+     1},
+    {"byte text: overwrite replaces one byte",
+     false,
+     "\xC3\xA9\xFF",
+     0,
+     {plainKey(ui::kbIns), plainKey(key('x'))},
+     "x\xA9\xFF",
+     1},
+    {"byte text: bytes from 128 separate words",
+     false,
+     "ab\xC3\xA9"
+     "cd\xFF",
+     0,
+     {plainKey(ctrl('F'))},
+     "ab\xC3\xA9"
+     "cd\xFF",
+     4},
+};
+
+TEST(Commands, Utf8KeyScripts) {
+    ScopedUtf8Locale locale;
+    for (const Utf8ScriptCase& c : utf8ScriptCases) {
+        PolicyEditor ed(ui::Rect(0, 0, 20, 3));
+        // A UTF-8 text by pasting (it may hold invalid bytes); a byte text by
+        // loading bytes that are no UTF-8.
+        if (c.utf8Text)
+            setUtf8Text(ed, c.text);
+        else
+            setText(ed, c.text);
+        ASSERT_EQ(ed.textKind() == engine::TextKind::Utf8, c.utf8Text) << c.name;
+        ed.moveCursor(c.start, 0);
+        for (const TypedKey& k : c.keys) {
+            ui::Event ev = ui::Event::key(k.keyCode);
+            ev.keyDown.text = k.text;
+            ed.handleEvent(ev);
+        }
+        EXPECT_EQ(textOf(ed), c.expected) << c.name;
+        EXPECT_EQ(ed.cursor, c.cursor) << c.name;
+    }
+}
+
 TEST(Commands, OverwriteAfterAFailedInsertionReplacesTheCharacterUnderTheCursor) {
     // The failed paste leaves the cursor after an emptied selection; typing
     // in overwrite mode must not select around the gap.

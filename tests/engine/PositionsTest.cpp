@@ -217,4 +217,166 @@ TEST(CursorPos, FollowsGapMovesOverLinesAndTabs) {
     }
 }
 
+// --- UTF-8 texts ------------------------------------------------------------
+
+// A line of every kind of character, then a second line:
+//   0 a | 1 é (2 bytes) | 3 e + combining acute (3) | 6 中 (3, wide) |
+//   9 😀 (4, wide) | 13 invalid byte FF | 14 TAB | 15 x | 16 CR LF | 18 Σ (2)
+const std::string mixed = "a\xC3\xA9"
+                          "e\xCC\x81\xE4\xB8\xAD\xF0\x9F\x98\x80\xFF\tx\r\n\xCE\xA3";
+
+TEST(Utf8Text, TheKindIsDecidedWhenATextIsDeclared) {
+    struct Row {
+        const char* name;
+        bool utf8Locale;
+        std::string text;
+        engine::TextKind kind;
+    } rows[] = {
+        {"valid UTF-8", true, mixed.substr(0, 13), engine::TextKind::Utf8},
+        {"an empty text", true, "", engine::TextKind::Utf8},
+        {"ASCII", true, "plain", engine::TextKind::Utf8},
+        {"an invalid byte", true, mixed, engine::TextKind::Bytes},
+        {"code page 437 umlaut", true,
+         "M\x81"
+         "ller",
+         engine::TextKind::Bytes},
+        {"another locale, valid UTF-8", false, "\xC3\xA9", engine::TextKind::Bytes},
+        {"another locale, empty", false, "", engine::TextKind::Bytes},
+    };
+    for (const Row& r : rows) {
+        ScopedUtf8Locale locale(r.utf8Locale);
+        PolicyEditor ed;
+        setText(ed, r.text);
+        EXPECT_EQ(ed.textKind(), r.kind) << r.name;
+    }
+    // Once UTF-8, a text stays UTF-8 whatever bytes arrive.
+    ScopedUtf8Locale locale;
+    PolicyEditor ed;
+    setText(ed, "ab");
+    ed.insertBytes(reinterpret_cast<const uint8_t*>("\xFF"), 1, false);
+    EXPECT_EQ(ed.textKind(), engine::TextKind::Utf8);
+}
+
+const PositionCase utf8Cases[] = {
+    {"ascii", mixed, Op::StepForward, 0, 1},
+    {"two-byte letter", mixed, Op::StepForward, 1, 3},
+    {"letter with its mark", mixed, Op::StepForward, 3, 6},
+    {"wide CJK", mixed, Op::StepForward, 6, 9},
+    {"emoji", mixed, Op::StepForward, 9, 13},
+    {"invalid byte", mixed, Op::StepForward, 13, 14},
+    {"CR LF still one step", mixed, Op::StepForward, 16, 18},
+    {"last character", mixed, Op::StepForward, 18, 20},
+    {"back over the last character", mixed, Op::StepBack, 20, 18},
+    {"back over CR LF", mixed, Op::StepBack, 18, 16},
+    {"back over the invalid byte", mixed, Op::StepBack, 14, 13},
+    {"back over the emoji", mixed, Op::StepBack, 13, 9},
+    {"back over CJK", mixed, Op::StepBack, 9, 6},
+    {"back over the letter and mark", mixed, Op::StepBack, 6, 3},
+    {"back over the two-byte letter", mixed, Op::StepBack, 3, 1},
+    {"from inside: the mark alone", mixed, Op::StepForward, 4, 6},
+    {"from inside: a stray continuation byte", mixed, Op::StepForward, 7, 8},
+    {"back from inside the mark", mixed, Op::StepBack, 5, 4},
+    {"back from inside CJK", mixed, Op::StepBack, 8, 7},
+    {"words: Greek and CJK are letters",
+     "w\xC3\xB6rd \xCF\x83\xCE\xBF\xCF\x86\xCE\xAF\xCE\xB1, \xE4\xB8\xAD\xE6\x96\x87",
+     Op::NextWordStart, 0, 6},
+    {"words: after the Greek word",
+     "w\xC3\xB6rd \xCF\x83\xCE\xBF\xCF\x86\xCE\xAF\xCE\xB1, \xE4\xB8\xAD\xE6\x96\x87",
+     Op::NextWordStart, 6, 18},
+    {"words: back over CJK", "ab \xE4\xB8\xAD\xE6\x96\x87", Op::PrevWordStart, 9, 3},
+    {"words: a letter with a mark is one", "x e\xCC\x81t", Op::PrevWordStart, 6, 2},
+    {"words: the euro sign separates",
+     "a\xE2\x82\xAC"
+     "b",
+     Op::NextWordStart, 0, 4},
+    {"words: an invalid byte separates",
+     "a\xFF"
+     "b",
+     Op::NextWordStart, 0, 2},
+};
+
+class Utf8PositionTable : public ::testing::TestWithParam<PositionCase> {};
+
+// The gap is put at every byte offset, also inside characters, where a
+// character lies on both sides of it. The texts hold invalid bytes, so
+// they are made UTF-8 texts by pasting into an empty one.
+TEST_P(Utf8PositionTable, HoldsWithTheGapAnywhere) {
+    const PositionCase& c = GetParam();
+    ScopedUtf8Locale locale;
+    PolicyEditor ed;
+    setUtf8Text(ed, c.text);
+    ASSERT_EQ(ed.textKind(), engine::TextKind::Utf8);
+    for (uint16_t gap = 0; gap <= c.text.size(); ++gap) {
+        putGapAt(ed, gap);
+        EXPECT_EQ(apply(ed, c.op, c.from), c.expected) << "gap at " << gap;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Utf8Positions, Utf8PositionTable, ::testing::ValuesIn(utf8Cases),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             for (char& ch : n)
+                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
+
+TEST(Utf8Text, ColumnsCountDisplayWidths) {
+    // The invalid byte goes: TAB 13 (at column 7), x 14, CR 15.
+    std::string line = mixed;
+    line.erase(13, 1);
+    struct Row {
+        const char* name;
+        uint16_t offset;
+        int16_t column;
+    } rows[] = {
+        {"line start", 0, 0},           {"after a", 1, 1},   {"after é", 3, 2},
+        {"after e and its mark", 6, 3}, {"after CJK", 9, 5}, {"after the emoji", 13, 7},
+        {"after the TAB", 14, 8},       {"after x", 15, 9},
+    };
+    const std::string tabs = "\xE4\xB8\xAD\tx\t"; // TAB stops by display column
+    ScopedUtf8Locale locale;
+    PolicyEditor ed;
+    setText(ed, line);
+    ASSERT_EQ(ed.textKind(), engine::TextKind::Utf8);
+    for (uint16_t gap : {uint16_t(0), uint16_t(4), uint16_t(7), uint16_t(11), uint16_t(19)}) {
+        putGapAt(ed, gap);
+        for (const Row& r : rows) {
+            EXPECT_EQ(ed.columnOf(0, r.offset), r.column) << r.name << ", gap " << gap;
+            EXPECT_EQ(ed.offsetAtColumn(0, r.column), r.offset) << r.name << ", gap " << gap;
+        }
+        EXPECT_EQ(ed.columnOf(0, 4), 3) << "a character that begins before p counts whole";
+        EXPECT_EQ(ed.offsetAtColumn(0, 4), 6) << "the right half of CJK";
+        EXPECT_EQ(ed.offsetAtColumn(0, 6), 9) << "the right half of the emoji";
+        EXPECT_EQ(ed.offsetAtColumn(0, 100), 15) << "beyond the line: its CR";
+        EXPECT_EQ(ed.columnOf(17, 19), 1) << "Σ on the next line";
+        EXPECT_EQ(ed.cursorPos.x, ed.columnOf(ed.startOfLine(gap), gap));
+    }
+    setText(ed, tabs);
+    EXPECT_EQ(ed.columnOf(0, 4), 8) << "a TAB after a wide character";
+    EXPECT_EQ(ed.columnOf(0, 6), 16);
+    EXPECT_EQ(ed.offsetAtColumn(0, 5), 3) << "inside the TAB's blanks";
+
+    // The same bytes in a byte text take a column each.
+    PolicyEditor bytes;
+    setText(bytes, mixed);
+    ASSERT_EQ(bytes.textKind(), engine::TextKind::Bytes);
+    EXPECT_EQ(bytes.stepForward(1), 2);
+    EXPECT_EQ(bytes.stepBack(13), 12);
+    EXPECT_EQ(bytes.columnOf(0, 13), 13);
+    EXPECT_EQ(bytes.offsetAtColumn(0, 7), 7);
+    EXPECT_EQ(bytes.nextWordStart(0), 3) << "bytes from 128 separate words";
+}
+
+TEST(Utf8Text, MovingByLinesKeepsTheDisplayColumn) {
+    ScopedUtf8Locale locale;
+    PolicyEditor ed;
+    // Line 0: four CJK characters (8 columns); line 1: ASCII; line 2: Greek.
+    setText(ed, "\xE4\xB8\xAD\xE6\x96\x87\xE4\xB8\xAD\xE6\x96\x87\r\nabcdefgh\r\n"
+                "\xCE\xB1\xCE\xB2\xCE\xB3");
+    EXPECT_EQ(ed.moveByLines(6, 1), 18) << "from column 4 onto the e";
+    EXPECT_EQ(ed.moveByLines(17, -1), 3) << "column 3 is the right half of the second";
+    EXPECT_EQ(ed.moveByLines(20, 1), 30) << "column 6 beyond the Greek line: its end";
+    EXPECT_EQ(ed.moveByLines(26, -1), 15) << "after the first Greek letter: column 1";
+}
+
 } // namespace

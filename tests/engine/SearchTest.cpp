@@ -259,4 +259,70 @@ TEST_F(SearchFixture, AReplacementThatDoesNotFitGoesOnWithTheNextMatch) {
     EXPECT_EQ(ed.cursor, 21);
 }
 
+// --- UTF-8 texts and patterns --------------------------------------------------
+
+TEST_F(SearchFixture, Utf8TextsMatchByCharacterWithLettersOfEveryScriptFolded) {
+    ScopedUtf8Locale locale;
+    // ΣΟΦΊΑ σοφία ÉTÉ été e+acute φιλοσοφία KELVIN-k e
+    const std::string text = "\xCE\xA3\xCE\x9F\xCE\xA6\xCE\x8A\xCE\x91 "            // 0
+                             "\xCF\x83\xCE\xBF\xCF\x86\xCE\xAF\xCE\xB1 "            // 11
+                             "\xC3\x89T\xC3\x89 "                                   // 22
+                             "\xC3\xA9t\xC3\xA9 "                                   // 28
+                             "e\xCC\x81 "                                           // 34
+                             "\xCF\x86\xCE\xB9\xCE\xBB\xCE\xBF\xCF\x83\xCE\xBF\xCF" // 38
+                             "\x86\xCE\xAF\xCE\xB1 "                                //
+                             "\xE2\x84\xAA "                                        // 57
+                             "e";                                                   // 61
+    struct Case {
+        const char* name;
+        const char* pattern;
+        uint16_t options;
+        bool found;
+        uint16_t start, end;
+    } cases[] = {
+        {"Greek capitals fold", "\xCF\x83\xCE\xBF\xCF\x86\xCE\xAF\xCE\xB1", 0, true, 0, 10},
+        {"Greek with case", "\xCF\x83\xCE\xBF\xCF\x86\xCE\xAF\xCE\xB1", engine::optMatchCase, true,
+         11, 21},
+        {"final sigma folds with sigma", "\xCF\x82", 0, true, 0, 2},
+        {"accented capitals fold", "\xC3\xA9t\xC3\xA9", 0, true, 22, 27},
+        {"accented with case", "\xC3\xA9t\xC3\xA9", engine::optMatchCase, true, 28, 33},
+        {"a whole word", "\xCF\x83\xCE\xBF\xCF\x86\xCE\xAF\xCE\xB1", engine::optWholeWords, true, 0,
+         10},
+        {"not inside a Greek word", "\xCE\xBF\xCF\x86\xCE\xAF\xCE\xB1",
+         engine::optWholeWords | engine::optMatchCase, false, 0, 0},
+        {"a letter is not found without its mark", "e ", 0, false, 0, 0},
+        {"nor with case", "e ", engine::optMatchCase, false, 0, 0},
+        {"a folded match may differ in length", "k ", 0, true, 57, 61},
+    };
+    for (const Case& c : cases) {
+        setUtf8Text(ed, text);
+        EXPECT_EQ(ed.search(c.pattern, c.options), c.found) << c.name;
+        if (c.found) {
+            EXPECT_EQ(ed.selectionStart, c.start) << c.name;
+            EXPECT_EQ(ed.selectionEnd, c.end) << c.name;
+        }
+    }
+    // The plain e at the end is found past the one with the mark.
+    setUtf8Text(ed, text);
+    ed.moveCursor(34, 0);
+    EXPECT_TRUE(ed.search("e", 0));
+    EXPECT_EQ(ed.selectionStart, 61);
+}
+
+TEST_F(SearchFixture, PatternsForByteTextsBecomeCodePage437) {
+    ScopedUtf8Locale locale;
+    setText(ed, "Gr\x81\xE1"
+                "e M\x81ller"); // code page 437 ü and ß: a byte text
+    ASSERT_EQ(ed.textKind(), engine::TextKind::Bytes);
+    settings("m\xC3\xBCller", "M\xC3\xBCller-\xC3\x9F", engine::optReplaceMode);
+    ed.searchAndReplace();
+    EXPECT_EQ(hook.count(engine::dcNotFound), 0) << "ü is byte 0x81, case ignored";
+    EXPECT_EQ(textOf(ed), "Gr\x81\xE1"
+                          "e M\x81ller-\xE1");
+    setText(ed, "\xE4\xB8\xAD\xFF");
+    EXPECT_TRUE(ed.search("\xE4\xB8\xAD", engine::optMatchCase))
+        << "a character without a code page 437 byte: the pattern's bytes";
+    EXPECT_EQ(ed.selectionEnd, 3);
+}
+
 } // namespace

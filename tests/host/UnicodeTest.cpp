@@ -1,0 +1,233 @@
+// The character rules of UTF-8 texts: decoding, what one character is
+// (a code point with the zero-width code points after it, or one invalid
+// byte), stepping forwards and backwards, widths, word letters and case
+// folding.
+
+#include "platform/host/Unicode.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+const uint8_t* bytesOf(const std::string& s) {
+    return reinterpret_cast<const uint8_t*>(s.data());
+}
+
+TEST(Unicode, DecodingAcceptsWellFormedSequencesOnly) {
+    struct Row {
+        const char* name;
+        std::string bytes;
+        int length; // 0: not well-formed
+        char32_t cp;
+    } rows[] = {
+        {"ascii", "a", 1, U'a'},
+        {"two bytes, lowest", "\xC2\x80", 2, 0x80},
+        {"two bytes, highest", "\xDF\xBF", 2, 0x7FF},
+        {"three bytes, lowest", "\xE0\xA0\x80", 3, 0x800},
+        {"three bytes, highest", "\xEF\xBF\xBF", 3, 0xFFFF},
+        {"four bytes, lowest", "\xF0\x90\x80\x80", 4, 0x10000},
+        {"four bytes, highest", "\xF4\x8F\xBF\xBF", 4, 0x10FFFF},
+        {"overlong two bytes", "\xC1\xBF", 0, 0},
+        {"overlong three bytes", "\xE0\x9F\xBF", 0, 0},
+        {"overlong four bytes", "\xF0\x8F\xBF\xBF", 0, 0},
+        {"surrogate", "\xED\xA0\x80", 0, 0},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", 0, 0},
+        {"lead byte F5", "\xF5\x80\x80\x80", 0, 0},
+        {"truncated", "\xE4\xB8", 0, 0},
+        {"continuation byte alone", "\x80", 0, 0},
+        {"lead byte before ascii",
+         "\xC3"
+         "a",
+         0, 0},
+    };
+    for (const Row& r : rows) {
+        char32_t cp = 0;
+        EXPECT_EQ(host::decodeUtf8(bytesOf(r.bytes), r.bytes.size(), cp), r.length) << r.name;
+        if (r.length > 0) {
+            EXPECT_EQ(cp, r.cp) << r.name;
+            char out[4];
+            ASSERT_EQ(host::encodeUtf8(cp, out), r.length) << r.name;
+            EXPECT_EQ(std::string(out, r.length), r.bytes) << r.name << ": encodes back";
+        }
+        EXPECT_EQ(host::isValidUtf8(r.bytes), r.length == static_cast<int>(r.bytes.size()))
+            << r.name;
+    }
+    EXPECT_TRUE(host::isValidUtf8(std::string()));
+}
+
+TEST(Unicode, OneCharacterIsACodePointWithTheZeroWidthOnesAfterIt) {
+    struct Row {
+        const char* name;
+        std::string bytes;
+        int length;
+        int width;
+        bool valid;
+        char32_t base;
+    } rows[] = {
+        {"ascii", "ab", 1, 1, true, U'a'},
+        {"ascii base takes a mark", "e\xCC\x81x", 3, 1, true, U'e'},
+        {"two marks", "a\xCC\x81\xCC\xA3", 5, 1, true, U'a'},
+        {"two-byte letter", "\xC3\xA9", 2, 1, true, 0xE9},
+        {"wide CJK", "\xE4\xB8\xAD\xE6\x96\x87", 3, 2, true, 0x4E2D},
+        {"wide emoji", "\xF0\x9F\x98\x80", 4, 2, true, 0x1F600},
+        {"variation selector joins", "\xE2\x9D\xA4\xEF\xB8\x8F", 6, 1, true, 0x2764},
+        {"joiner joins, the next emoji does not", "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9", 7,
+         2, true, 0x1F468},
+        {"a mark with nothing before it",
+         "\xCC\x81\xCC\x82"
+         "a",
+         4, 1, true, 0x301},
+        {"TAB takes no mark", "\t\xCC\x81", 1, 1, true, U'\t'},
+        {"CR takes no mark", "\r\xCC\x81", 1, 1, true, U'\r'},
+        {"C1 control takes no mark", "\xC2\x85\xCC\x81", 2, 1, true, 0x85},
+        {"line separator is no mark", "a\xE2\x80\xA8", 1, 1, true, U'a'},
+        {"marks stop at an invalid byte", "e\xCC\x81\xFF", 3, 1, true, U'e'},
+        {"invalid byte", "\xFF\xCC\x81", 1, 1, false, 0xFF},
+        {"stray continuation byte",
+         "\x80"
+         "a",
+         1, 1, false, 0x80},
+        {"truncated sequence", "\xE4\xB8", 1, 1, false, 0xE4},
+        {"surrogate", "\xED\xA0\x80", 1, 1, false, 0xED},
+    };
+    for (const Row& r : rows) {
+        const host::Utf8Char c = host::nextUtf8Char(bytesOf(r.bytes), r.bytes.size());
+        EXPECT_EQ(c.bytes, r.length) << r.name;
+        EXPECT_EQ(c.width, r.width) << r.name;
+        EXPECT_EQ(c.valid, r.valid) << r.name;
+        EXPECT_EQ(c.base, r.base) << r.name;
+    }
+}
+
+TEST(Unicode, SteppingBackFindsTheCharacterThatEndsThere) {
+    std::string manyMarks = "e";
+    for (int i = 0; i < 40; ++i)
+        manyMarks += "\xCC\x81"; // 80 bytes of marks on one letter
+    struct Row {
+        const char* name;
+        std::string bytes;
+        size_t length;
+    } rows[] = {
+        {"ascii", "ab", 1},
+        {"letter with a mark", "xe\xCC\x81", 3},
+        {"wide CJK", "a\xE4\xB8\xAD", 3},
+        {"emoji", "\xF0\x9F\x98\x80", 4},
+        {"stray continuation after a sequence", "\xC3\xA9\x80", 1},
+        {"truncated sequence at the end", "a\xE4\xB8", 1},
+        {"marks after a TAB", "\t\xCC\x81\xCC\x81", 4},
+        {"marks after an invalid byte", "\xFF\xCC\x81", 2},
+        {"a long run of marks", manyMarks, manyMarks.size()},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(host::prevUtf8CharLength(bytesOf(r.bytes), r.bytes.size()), r.length) << r.name;
+}
+
+// Random mixes of every kind of piece: stepping back from any offset (a
+// character boundary or not) must give the last character that reading
+// forwards from the start finds in the bytes before it.
+TEST(Unicode, SteppingBackAgreesWithReadingForwards) {
+    const std::vector<std::string> pieces = {
+        "a",
+        "Z",
+        "\t",
+        "\r\n",
+        "\xC3\xA9",         // é
+        "\xCE\xA3",         // Σ
+        "\xE4\xB8\xAD",     // 中
+        "\xF0\x9F\x98\x80", // 😀
+        "\xCC\x81",         // combining acute
+        "\xE2\x80\x8D",     // zero-width joiner
+        "\xEF\xB8\x8F",     // variation selector 16
+        "\xFF",             // invalid
+        "\x80",             // stray continuation
+        "\xE4\xB8",         // truncated
+        "\xC2\x85",         // C1 control
+        std::string("\0", 1),
+    };
+    std::mt19937 rng(7);
+    for (int round = 0; round < 300; ++round) {
+        std::string s;
+        const int n = 1 + static_cast<int>(rng() % 40);
+        for (int i = 0; i < n; ++i)
+            s += pieces[rng() % pieces.size()];
+        for (size_t cut = 1; cut <= s.size(); ++cut) {
+            size_t at = 0, last = 0;
+            while (at < cut) {
+                last = host::nextUtf8Char(bytesOf(s) + at, cut - at).bytes;
+                at += last;
+            }
+            ASSERT_EQ(host::prevUtf8CharLength(bytesOf(s), cut), last)
+                << "round " << round << ", " << cut << " of " << s.size() << " bytes";
+        }
+    }
+}
+
+TEST(Unicode, WidthsLettersAndCaseFolding) {
+    struct Width {
+        const char* name;
+        char32_t cp;
+        int width;
+        bool zeroWidth;
+    } widths[] = {
+        {"ascii", U'a', 1, false},
+        {"accented", 0xE9, 1, false},
+        {"CJK", 0x4E2D, 2, false},
+        {"ideographic space", 0x3000, 2, false},
+        {"fullwidth A", 0xFF21, 2, false},
+        {"emoji", 0x1F600, 2, false},
+        {"combining acute", 0x301, 0, true},
+        {"zero-width joiner", 0x200D, 0, true},
+        {"variation selector", 0xFE0F, 0, true},
+        {"line separator", 0x2028, 0, false},
+    };
+    for (const Width& w : widths) {
+        EXPECT_EQ(host::charWidth(w.cp), w.width) << w.name;
+        EXPECT_EQ(host::isZeroWidth(w.cp), w.zeroWidth) << w.name;
+    }
+
+    struct Letter {
+        const char* name;
+        char32_t cp;
+        bool wordy;
+    } letters[] = {
+        {"a", U'a', true},
+        {"Z", U'Z', true},
+        {"digit", U'5', true},
+        {"underscore", U'_', false},
+        {"e acute", 0xE9, true},
+        {"omega", 0x3A9, true},
+        {"CJK", 0x4E2D, true},
+        {"arabic digit", 0x663, true},
+        {"euro", 0x20AC, false},
+        {"em dash", 0x2014, false},
+        {"combining mark", 0x301, false},
+    };
+    for (const Letter& l : letters)
+        EXPECT_EQ(host::isLetterOrDigit(l.cp), l.wordy) << l.name;
+
+    struct Fold {
+        const char* name;
+        char32_t cp;
+        char32_t folded;
+    } folds[] = {
+        {"ascii capital", U'A', U'a'},
+        {"ascii small", U'a', U'a'},
+        {"E acute", 0xC9, 0xE9},
+        {"capital sigma", 0x3A3, 0x3C3},
+        {"final sigma", 0x3C2, 0x3C3},
+        {"small sigma", 0x3C3, 0x3C3},
+        {"kelvin sign", 0x212A, U'k'},
+        {"long s", 0x17F, U's'},
+        {"cyrillic capital", 0x416, 0x436},
+        {"no case", 0x4E2D, 0x4E2D},
+        {"digit", U'1', U'1'},
+    };
+    for (const Fold& f : folds)
+        EXPECT_EQ(host::foldCase(f.cp), f.folded) << f.name;
+}
+
+} // namespace
