@@ -25,8 +25,7 @@ public:
         height_ = std::max(0, height);
         cells_.assign(static_cast<size_t>(width_) * height_, Cell{});
         versions_.resize(static_cast<size_t>(height_));
-        for (auto& v : versions_)
-            v = nextVersion();
+        for (auto& v : versions_) v = nextVersion();
     }
 
     int width() const { return width_; }

@@ -36,8 +36,7 @@ void ScriptedBackend::pushClick(Point where, uint8_t mods, bool dbl) {
 std::string ScriptedBackend::row(int y) const {
     std::string s;
     if (y < 0 || y >= shown_.height()) return s;
-    for (int x = 0; x < shown_.width(); ++x)
-        s.push_back(static_cast<char>(shown_.at(x, y).ch));
+    for (int x = 0; x < shown_.width(); ++x) s.push_back(static_cast<char>(shown_.at(x, y).ch));
     return s;
 }
 
