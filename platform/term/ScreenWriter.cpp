@@ -9,6 +9,10 @@
 #include <cassert>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace term {
 
 namespace {
@@ -148,6 +152,8 @@ void ScreenWriter::setScreenSize(int width, int height) {
     width_ = std::max(0, width);
     height_ = std::max(0, height);
     shown_.assign(static_cast<size_t>(width_) * height_, ui::Cell{});
+    shownUnicode_.assign(static_cast<size_t>(height_), 0);
+    frameUnicode_.assign(static_cast<size_t>(height_), 0);
     stale_.assign(static_cast<size_t>(height_), 1);
     sentVersion_.assign(static_cast<size_t>(height_), 0);
     shownHash_.assign(static_cast<size_t>(height_), 0);
@@ -299,6 +305,8 @@ void ScreenWriter::flush(const ui::ScreenBuffer& frame, std::string& frameOut) {
     out.clear();
     const int w = std::min(width_, frame.width());
     frameWidth_ = w;
+    flushedFrame_ = &frame;
+    std::fill(frameUnicode_.begin(), frameUnicode_.end(), 0);
     const int h = std::min(height_, frame.height());
     const bool wantCursor = frame.cursorVisible && frame.cursor.x >= 0 && frame.cursor.x < w &&
                             frame.cursor.y >= 0 && frame.cursor.y < h;
@@ -315,7 +323,8 @@ void ScreenWriter::flush(const ui::ScreenBuffer& frame, std::string& frameOut) {
     for (int y : rows) {
         ui::Cell* shown = &shown_[static_cast<size_t>(y) * width_];
         std::memcpy(shown, frame.row(y), sizeof(ui::Cell) * w);
-        if (hasUnicode(shown, w)) blankOrphans(shown, y);
+        shownUnicode_[y] = frameRowHasUnicode(frame, y);
+        if (shownUnicode_[y]) blankOrphans(shown, y);
         if (w == width_) stale_[y] = 0;
         // The row's hash, where scroll detection measured the frame's row.
         hashKnown_[y] = framesHashed_ && w == width_;
@@ -629,16 +638,28 @@ int ScreenWriter::writeUnicodeCell(int x, int y, const ui::Cell* row, State& st,
     return columns;
 }
 
-bool ScreenWriter::hasUnicode(const ui::Cell* row, int n) {
-    // The glyph bits above the low byte of every cell gathered in one word,
-    // which vectorises.
+bool ScreenWriter::hasUnicode(const ui::Cell* a, const ui::Cell* b, int n) {
+    // The glyph bits above the low byte of every cell of both rows gathered
+    // in one word, four cells at a time where SSE2 is there.
     static_assert(std::endian::native == std::endian::little,
                   "cells are read as little-endian words");
+    int x = 0;
     uint32_t any = 0;
-    for (int x = 0; x < n; ++x) {
-        uint32_t u;
-        std::memcpy(&u, row + x, 4);
-        any |= u;
+#if defined(__SSE2__)
+    __m128i acc = _mm_setzero_si128();
+    for (; x + 4 <= n; x += 4)
+        acc = _mm_or_si128(acc,
+                           _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x)),
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x))));
+    acc = _mm_or_si128(acc, _mm_shuffle_epi32(acc, _MM_SHUFFLE(1, 0, 3, 2)));
+    acc = _mm_or_si128(acc, _mm_shuffle_epi32(acc, _MM_SHUFFLE(2, 3, 0, 1)));
+    any = static_cast<uint32_t>(_mm_cvtsi128_si32(acc));
+#endif
+    for (; x < n; ++x) {
+        uint32_t u, v;
+        std::memcpy(&u, a + x, 4);
+        std::memcpy(&v, b + x, 4);
+        any |= u | v;
     }
     return (any & 0x00FFFF00u) != 0;
 }

@@ -315,9 +315,18 @@ private:
     // Whether the cells x and x + 1 of row `y` are a wide character that
     // the terminal is sent as one.
     bool widePairAt(const ui::Cell* row, int x, int y) const;
-    // Whether any of the n cells holds a glyph that is no code page 437
-    // byte.
-    static bool hasUnicode(const ui::Cell* row, int n);
+    // Whether any of the first n cells of rows a and b holds a glyph that is
+    // no code page 437 byte.
+    static bool hasUnicode(const ui::Cell* a, const ui::Cell* b, int n);
+    // hasUnicode of row y of the frame being flushed, measured once a flush.
+    bool frameRowHasUnicode(const ui::ScreenBuffer& frame, int y) const {
+        uint8_t& known = frameUnicode_[static_cast<size_t>(y)];
+        if (known == 0) {
+            const ui::Cell* row = frame.row(y);
+            known = hasUnicode(row, row, frameWidth_) ? 2 : 1;
+        }
+        return known == 2;
+    }
     // Turns the cells of a row that the terminal shows as blanks - a wide
     // character's half without the other - into blanks, so that `shown_`
     // holds what the terminal shows.
@@ -407,7 +416,13 @@ private:
     int height_ = 0;
     int frameWidth_ = 0;          // the cells of the rows being written: min(width_, frame width)
     std::vector<ui::Cell> shown_; // what the terminal shows, width_ x height_
-    std::vector<uint8_t> stale_;  // per row: contents unknown
+    // Per row: whether `shown_` holds a Unicode glyph there.
+    std::vector<uint8_t> shownUnicode_;
+    // Per row of the frame being flushed: 0 not measured yet, 1 no Unicode
+    // glyph, 2 some.
+    mutable std::vector<uint8_t> frameUnicode_;
+    const ui::ScreenBuffer* flushedFrame_ = nullptr; // during flush: its frame
+    std::vector<uint8_t> stale_;                     // per row: contents unknown
     // Per row: the frame row version that `shown_` holds, 0 if unknown.
     std::vector<uint64_t> sentVersion_;
     State state_;
@@ -431,7 +446,7 @@ private:
     std::vector<int> shifts_; // the shifts some changed row matches
     Bytes scrollBest_, scrollCandidate_, scrollInner_, scrollOption_;
     std::vector<ui::Cell> shownBackup_;
-    std::vector<uint8_t> staleBackup_, hashKnownBackup_;
+    std::vector<uint8_t> staleBackup_, hashKnownBackup_, shownUnicodeBackup_;
     std::vector<uint64_t> shownHashBackup_;
     std::vector<int> rowsAfterScroll_;
     Bytes scratchPlain_, scratchScroll_;

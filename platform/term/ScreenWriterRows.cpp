@@ -39,8 +39,8 @@ void ScreenWriter::emitRow(int y, const ui::Cell* row, int first, int last, bool
     // Rows with Unicode glyphs are written plainly: a wide character must
     // not be cut by a shift.
     bool canShift = fullWidth && !stale_[y] && last - first + 1 >= minShiftSpan &&
-                    (canInsert() || canDelete()) && !hasUnicode(row, width_) &&
-                    !hasUnicode(&shown_[static_cast<size_t>(y) * width_], width_);
+                    (canInsert() || canDelete()) && !shownUnicode_[y] &&
+                    !frameRowHasUnicode(*flushedFrame_, y);
     if (!canShift) {
         emitRowPlain(y, row, first, last, st, out);
         return;
