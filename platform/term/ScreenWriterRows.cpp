@@ -306,7 +306,7 @@ bool ScreenWriter::emitRowPlain(int y, const ui::Cell* row, int first, int last,
                 x += leadingSame(old + x, row + x, last + 1 - x);
             continue;
         }
-        if (old != nullptr && old[x].ch == ui::wideTail && x > 0 &&
+        if (charset_ == Charset::Utf8 && old != nullptr && old[x].ch == ui::wideTail && x > 0 &&
             sameCell(old[x - 1], row[x - 1])) {
             // Writing over the tail of the wide character shown here blanks
             // its head, which the frame keeps, in whatever colours: the head

@@ -53,7 +53,11 @@ std::vector<std::string> StaticText::layout(std::string_view text, int width, Ki
             // Host text is measured in cells and cut between characters.
             size_t take = host ? hostStrPrefix(para.substr(p), width)
                                : std::min<size_t>(left, static_cast<size_t>(width));
-            if (take == 0) take = std::min<size_t>(left, 1);
+            // A character wider than the view still takes a row of its own.
+            if (take == 0 && left > 0) {
+                int cells;
+                take = host ? hostCharAt(para, p, cells) : 1;
+            }
             if (take < left) {
                 // Break after the last space that fits, if there is one.
                 size_t sp = para.substr(p, take + 1).rfind(' ');

@@ -320,6 +320,19 @@ TEST(StaticTextLayout, LinesCentringAndWrapping) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(StaticText::layout(c.text, c.width), c.rows);
     }
+    // Host text in a UTF-8 locale is measured in cells and cut between
+    // characters.
+    ScopedUtf8Locale utf8;
+    const std::vector<Case> hostCases = {
+        {"wide characters take two cells", "中文 ab", 5, {"中文", "ab"}},
+        {"a cut never splits a character", "Grüßeü", 4, {"Grüß", "eü"}},
+        {"a wide character wider than the view has a row", "中文", 1, {"中", "文"}},
+        {"centring counts cells", "\x03中", 6, {"  中"}},
+    };
+    for (const Case& c : hostCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(StaticText::layout(c.text, c.width, StaticText::Kind::Host), c.rows);
+    }
 }
 
 TEST(ListViewerKeys, MoveTheFocusBarAndScroll) {
