@@ -42,8 +42,8 @@ void ScriptedBackend::pushUtf8Text(std::string_view text) {
             continue;
         }
         const int byte = cp < 0x80 ? static_cast<int>(cp) : host::unicodeToCp437(cp);
-        Event ev =
-            Event::key(byte >= 0 ? keyCodeOfChar(static_cast<uint8_t>(byte)) : kbUnicodeChar);
+        Event ev = Event::key(byte >= 0 ? keyCodeOfChar(static_cast<uint8_t>(byte))
+                                        : static_cast<uint16_t>(kbUnicodeChar));
         ev.keyDown.text = cp;
         push(ev);
     }

@@ -210,9 +210,12 @@ TEST_F(WindowTest, WideCharactersCutByAnEdgeOrAWindowInFrontShowAsBlanks) {
         for (int x = 0; x < f.width(); ++x) {
             const bool head = isWideGlyph(f.at(x, y).ch);
             const bool tail = f.at(x, y).ch == wideTail;
-            if (head)
+            if (head) {
                 EXPECT_TRUE(x + 1 < f.width() && f.at(x + 1, y).ch == wideTail) << x << "," << y;
-            if (tail) EXPECT_TRUE(x > 0 && isWideGlyph(f.at(x - 1, y).ch)) << x << "," << y;
+            }
+            if (tail) {
+                EXPECT_TRUE(x > 0 && isWideGlyph(f.at(x - 1, y).ch)) << x << "," << y;
+            }
         }
     host::setUtf8Locale(oldLocale);
 }
