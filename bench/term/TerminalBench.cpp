@@ -9,10 +9,12 @@
 // " 12:31 " on the bottom frame row in the frame's attribute, the status
 // line); a character typed in the middle of a text line moves the rest of
 // the line right by one, one digit of the indicator changes, and the cursor
-// moves one right.
+// moves one right. The same key on a screen of UTF-8 text lines shows what
+// Unicode rows cost.
 
 #include "platform/term/InputDecoder.h"
 #include "platform/term/ScreenWriter.h"
+#include "platform/ui/Glyphs.h"
 
 #include <benchmark/benchmark.h>
 
@@ -139,6 +141,69 @@ void BM_TypedKeyBytes(benchmark::State& state) {
     state.counters["max_bytes"] = static_cast<double>(maxBytes);
 }
 BENCHMARK(BM_TypedKeyBytes)->Arg(0)->Arg(1)->Arg(2);
+
+// The typed key of BM_TypedKeyBytes (case 0) on a screen whose text lines
+// are UTF-8: Latin with accents, Greek, CJK (wide) and emoji (wide).
+void putUtf8(ui::ScreenBuffer& f, int x, int y, std::string_view s, uint8_t attr) {
+    const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+    for (size_t at = 0; at < s.size() && x < f.width() - 1;) {
+        const host::Utf8Char c = host::nextUtf8Char(p + at, s.size() - at);
+        if (c.width == 2 && x + 2 > f.width() - 1) break;
+        ui::Cell cell;
+        cell.ch = ui::glyphOfChar(p + at, c);
+        cell.attr = attr;
+        f.at(x++, y) = cell;
+        if (c.width == 2) f.at(x++, y) = {ui::wideTail, attr};
+        at += c.bytes;
+    }
+}
+
+void BM_TypedKeyBytesUtf8(benchmark::State& state) {
+    term::ScreenWriter w(xtermCaps(), term::Charset::Utf8);
+    w.setScreenSize(80, 25);
+    ui::ScreenBuffer base = editorScreen(80, 25);
+    static const char* lines[] = {
+        "Grüße aus Köln: Straße, Bäcker, Öl und Übermut für alle.",
+        "Ελληνικά γράμματα: αβγδε ζηθικ λμνξο πρστυ φχψω, τέλος.",
+        "中文文本：天地玄黄，宇宙洪荒。日月盈昃，辰宿列张。",
+        "Emoji 😀 🎉 👍 ☕ 🚀 mixed with text 🌍 and more 🙂 here.",
+    };
+    for (int y = 2; y < 22; ++y) {
+        for (int x = 1; x < 79; ++x)
+            base.at(x, y) = {' ', 0x1E};
+        putUtf8(base, 1, y, lines[y % 4], 0x1E);
+    }
+    ui::ScreenBuffer f = base;
+    std::string out;
+    w.flush(f, out);
+    size_t bytes = 0, keys = 0;
+    int typed = 0;
+    for (auto _ : state) {
+        if (typed == 10) {
+            state.PauseTiming();
+            f = base;
+            out.clear();
+            w.flush(f, out);
+            typed = 0;
+            state.ResumeTiming();
+        }
+        typeAt(f, static_cast<uint8_t>('a' + typed), 78);
+        // A wide character pushed to the frame column loses its tail.
+        if (f.at(78, f.cursor.y).ch != ui::wideTail && ui::isWideGlyph(f.at(77, f.cursor.y).ch))
+            f.at(77, f.cursor.y).ch = ' ';
+        if (f.at(78, f.cursor.y).ch != ' ' && ui::isWideGlyph(f.at(78, f.cursor.y).ch))
+            f.at(78, f.cursor.y).ch = ' ';
+        out.clear();
+        w.flush(f, out);
+        if (typed > 0) {
+            bytes += out.size();
+            ++keys;
+        }
+        ++typed;
+    }
+    state.counters["bytes_per_key"] = keys ? static_cast<double>(bytes) / keys : 0;
+}
+BENCHMARK(BM_TypedKeyBytesUtf8);
 
 // The text rows of the editor screen's window showing the text from line
 // `first` on, with the scroll bar's thumb and the position indicator.

@@ -23,6 +23,11 @@ way peers' is, from the spawn to the file shown, then Alt-X.
 Instructions per key are the instructions of the whole editing session
 less those of the start-up, divided by the keys of the session (34 moves
 to the typing position, 200 letters, 50 Down, 10 PgDn).
+
+--before BIN measures a second tolmek (an earlier build) in the same run,
+shown as "tolmek-before". --utf8 replaces the test text with one of the
+same size whose lines mix Latin with accents, Greek, CJK and emoji (the
+session runs in a UTF-8 locale, as always).
 """
 import argparse
 import json
@@ -34,6 +39,30 @@ import tempfile
 
 SESSION_KEYS = 34 + 200 + 50 + 10
 PEERS = ["nano", "ne", "dte"]
+
+
+UTF8_LINES = [
+    "Grüße aus Köln: die Straße, der Bäcker, Öl und Übermut für alle Gäste.",
+    "Ελληνικά γράμματα: αβγδε ζηθικ λμνξο πρστυ φχψω, και τέλος της γραμμής.",
+    "中文文本：天地玄黄，宇宙洪荒。日月盈昃，辰宿列张。寒来暑往，秋收冬藏。",
+    "Emoji 😀 🎉 👍 ☕ 🚀 mixed with plain text 🌍 and a little more 🙂 here.",
+    "\tIndented: naïve café, déjà vu, coöperate, Ångström, smörgåsbord.",
+    "日本語のテキスト：いろはにほへと ちりぬるを わかよたれそ つねならむ。",
+]
+
+
+def make_utf8_text(path, size):
+    """A reproducible UTF-8 text of at most `size` bytes, CR LF line ends."""
+    out = bytearray()
+    i = 0
+    while True:
+        line = (UTF8_LINES[i % len(UTF8_LINES)] + f" {i}").encode() + b"\r\n"
+        if len(out) + len(line) > size:
+            break
+        out += line
+        i += 1
+    with open(path, "wb") as f:
+        f.write(out)
 
 
 def bench(shared, args, editors, json_path):
@@ -63,19 +92,26 @@ def main():
     ap.add_argument("--shared", default=os.environ.get("TOLMEK_SHARED", "../shared"))
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--skip-valgrind", action="store_true")
+    ap.add_argument("--before", help="an earlier tolmek, measured in the same run")
+    ap.add_argument("--utf8", action="store_true", help="a UTF-8 test text of mixed scripts")
     opts = ap.parse_args()
     tolmek = os.path.abspath(opts.tolmek)
     work = tempfile.mkdtemp(prefix="tolmek-bench-")
     try:
         sample = os.path.join(work, "sample.txt")
-        subprocess.run([sys.executable, os.path.join(opts.shared, "bench", "make_text.py"),
-                        "--size", "64000", sample], check=True)
+        if opts.utf8:
+            make_utf8_text(sample, 64000)
+        else:
+            subprocess.run([sys.executable, os.path.join(opts.shared, "bench", "make_text.py"),
+                            "--size", "64000", sample], check=True)
         # A fixed copy for the start-up run, whose keys cannot name the
         # session's copy.
         fixed = os.path.join(work, "fixed.txt")
         shutil.copyfile(sample, fixed)
-        custom = ["--cmd", tolmek, "--start", "\\r", "--start", "\\x1bOR", "--start", "{file}\\r",
-                  "--quit", "\\x1bx", "--quit", "n"]
+        def custom_for(binary):
+            return ["--cmd", binary, "--start", "\\r", "--start", "\\x1bOR", "--start",
+                    "{file}\\r", "--quit", "\\x1bx", "--quit", "n"]
+        custom = custom_for(tolmek)
         startup_keys = ["--quit-unmodified", "\\r", "--quit-unmodified", "\\x1bOR",
                         "--quit-unmodified", fixed + "\\r", "--quit-unmodified", "\\x1bx"]
         timed = bench(opts.shared, ["--runs", str(opts.runs)] + custom + [sample],
@@ -87,11 +123,27 @@ def main():
             startup = bench(opts.shared, ["--runs", "1", "--valgrind", "callgrind", "--script",
                                           "startup"] + custom + startup_keys + [sample],
                             ["custom"] + PEERS, os.path.join(work, "startup.json"))
+        # The earlier build: its runs join the others as "before".
+        if opts.before:
+            older = custom_for(os.path.abspath(opts.before))
+            for r in bench(opts.shared, ["--runs", str(opts.runs)] + older + [sample], ["custom"],
+                           os.path.join(work, "timed-before.json"))["runs"]:
+                r["editor"] = "before"
+                timed["runs"].append(r)
+            if not opts.skip_valgrind:
+                for data, extra, name in ((edit, [], "edit"), (startup, ["--script", "startup"] +
+                                                               startup_keys, "startup")):
+                    more = bench(opts.shared, ["--runs", "1", "--valgrind", "callgrind"] + extra +
+                                 older + [sample], ["custom"],
+                                 os.path.join(work, name + "-before.json"))
+                    for r in more["runs"]:
+                        r["editor"] = "before"
+                        data["runs"].append(r)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
     rows = {}
-    for e in ["custom"] + PEERS:
+    for e in ["custom"] + (["before"] if opts.before else []) + PEERS:
         runs = runs_of(timed, e)
         per_key = lambda r, k: (sum(v[0] for v in r["steps"].get(k, [])) /
                                 max(1, len(r["steps"].get(k, []))))
@@ -106,7 +158,7 @@ def main():
             si = median(r.get("instructions") for r in runs_of(startup, e))
             row["startup_ir"] = si
             row["per_key_ir"] = (ei - si) / SESSION_KEYS if ei and si else None
-        rows["tolmek" if e == "custom" else e] = row
+        rows["tolmek" if e == "custom" else "tolmek-before" if e == "before" else e] = row
 
     def f(x, style):
         return "-" if x is None else format(x, style)

@@ -218,10 +218,8 @@ bool codeKey(int code, uint8_t mods, ui::Event& ev) {
         ev = pcCharEvent(static_cast<uint8_t>(code), mods);
         return true;
     }
-    int byte = host::unicodeToCp437(static_cast<char32_t>(code));
-    if (byte < 128) return false;
-    ev = pcCharEvent(static_cast<uint8_t>(byte), mods);
-    return true;
+    if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    return unicodeCharEvent(static_cast<char32_t>(code), mods, ev);
 }
 
 // A mouse report: button byte as xterm encodes it (without X10's offset of
@@ -628,9 +626,9 @@ InputDecoder::Result InputDecoder::decodeUtf8(const std::string& b, size_t pos, 
         if (ck < (k == 1 ? lo : 0x80) || ck > (k == 1 ? hi : 0xBF)) return meta;
         cp = cp << 6 | (ck & 0x3F);
     }
-    const int byte = host::unicodeToCp437(cp);
-    if (byte < 128) return Result::dropped(need + 1);
-    return Result::of(need + 1, pcCharEvent(static_cast<uint8_t>(byte), mods));
+    ui::Event ev;
+    if (!unicodeCharEvent(cp, mods, ev)) return Result::dropped(need + 1);
+    return Result::of(need + 1, ev);
 }
 
 InputDecoder::Result InputDecoder::decodePasted(const std::string& b, size_t pos, bool final) {

@@ -1,5 +1,6 @@
 #include "platform/term/PcKeys.h"
 
+#include "platform/host/Cp437.h"
 #include "platform/ui/Keys.h"
 
 namespace term {
@@ -83,6 +84,33 @@ uint8_t scanCodeOf(uint8_t ch) {
 }
 
 ui::Event pcCharEvent(uint8_t ch, uint8_t mods) {
+    ui::Event ev = pcByteEvent(ch, mods);
+    // A character typed without Ctrl or Alt stands for its glyph.
+    if (ch >= 0x20 && ch != 0x7F && !(ev.modifiers & (ui::kbCtrlShift | ui::kbAltShift)))
+        ev.keyDown.text = host::cp437ToUnicode(ch);
+    return ev;
+}
+
+bool unicodeCharEvent(char32_t cp, uint8_t mods, ui::Event& ev) {
+    if (cp < 0x80) {
+        ev = pcCharEvent(static_cast<uint8_t>(cp), mods);
+        return true;
+    }
+    const int byte = host::unicodeToCp437(cp);
+    if (byte >= 0x80) {
+        ev = pcCharEvent(static_cast<uint8_t>(byte), mods);
+        if (ev.keyDown.text != 0) ev.keyDown.text = cp;
+        return true;
+    }
+    // Without a byte of its own a character has no key code to combine
+    // with Ctrl or Alt; the C1 controls are no characters.
+    if (cp < 0xA0 || (normalized(mods) & (ui::kbCtrlShift | ui::kbAltShift))) return false;
+    ev = ui::Event::key(ui::kbUnicodeChar, normalized(mods));
+    ev.keyDown.text = cp;
+    return true;
+}
+
+ui::Event pcByteEvent(uint8_t ch, uint8_t mods) {
     mods = normalized(mods);
     const bool alt = (mods & ui::kbAltShift) != 0;
     const bool ctrl = (mods & ui::kbCtrlShift) != 0;
@@ -124,7 +152,7 @@ ui::Event pcCharEvent(uint8_t ch, uint8_t mods) {
         // key reports): the control character where the PC has one.
         uint8_t upper = ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - 32) : ch;
         if (upper >= '@' && upper <= '_')
-            return pcCharEvent(static_cast<uint8_t>(upper - 0x40), mods);
+            return pcByteEvent(static_cast<uint8_t>(upper - 0x40), mods);
         if (ch == '2') return ui::Event::key(0x0300, mods);
         if (ch == '6') return ui::Event::key(0x071E, mods);
         if (ch == '-') return ui::Event::key(0x0C1F, mods);

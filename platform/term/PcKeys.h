@@ -49,7 +49,17 @@ ui::Event pcKeyEvent(PcKey key, uint8_t mods);
 // character 0-31 or 127, or 128-255) typed with `mods`: printable
 // characters get the scan code of their key on the US keyboard, control
 // characters Ctrl and the letter's key, Alt makes the character code 0.
+// Without Ctrl and Alt a printable one carries its glyph's code point as
+// the event's text.
 ui::Event pcCharEvent(uint8_t ch, uint8_t mods);
+// pcCharEvent without the text.
+ui::Event pcByteEvent(uint8_t ch, uint8_t mods);
+
+// The key event of the Unicode character `cp` typed with `mods`: that of
+// its code page 437 byte where it has one, else kbUnicodeChar; the text is
+// `cp` (none with Ctrl or Alt). False where it is no key: a C1 control, or
+// a character without a byte typed with Ctrl or Alt.
+bool unicodeCharEvent(char32_t cp, uint8_t mods, ui::Event& ev);
 
 // The kb* modifier bits of an xterm modifier parameter (1 + Shift 1, Alt 2,
 // Ctrl 4, Meta 8; Meta counts as Alt).

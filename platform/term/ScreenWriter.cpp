@@ -2,6 +2,7 @@
 
 #include "platform/host/Cp437.h"
 #include "platform/host/Unicode.h"
+#include "platform/ui/Glyphs.h"
 
 #include <algorithm>
 #include <bit>
@@ -151,6 +152,8 @@ void ScreenWriter::setScreenSize(int width, int height) {
     width_ = std::max(0, width);
     height_ = std::max(0, height);
     shown_.assign(static_cast<size_t>(width_) * height_, ui::Cell{});
+    shownUnicode_.assign(static_cast<size_t>(height_), 0);
+    frameUnicode_.assign(static_cast<size_t>(height_), 0);
     stale_.assign(static_cast<size_t>(height_), 1);
     sentVersion_.assign(static_cast<size_t>(height_), 0);
     shownHash_.assign(static_cast<size_t>(height_), 0);
@@ -304,6 +307,9 @@ void ScreenWriter::flush(const ui::ScreenBuffer& frame, std::string& frameOut) {
     Bytes& out = frameBytes_;
     out.clear();
     const int w = std::min(width_, frame.width());
+    frameWidth_ = w;
+    flushedFrame_ = &frame;
+    std::fill(frameUnicode_.begin(), frameUnicode_.end(), 0);
     const int h = std::min(height_, frame.height());
     const bool wantCursor = frame.cursorVisible && frame.cursor.x >= 0 && frame.cursor.x < w &&
                             frame.cursor.y >= 0 && frame.cursor.y < h;
@@ -318,7 +324,10 @@ void ScreenWriter::flush(const ui::ScreenBuffer& frame, std::string& frameOut) {
     if (!paintWithScroll(frame, rows, wantCursor, out)) paint(frame, rows, wantCursor, state_, out);
 
     for (int y : rows) {
-        std::memcpy(&shown_[static_cast<size_t>(y) * width_], frame.row(y), sizeof(ui::Cell) * w);
+        ui::Cell* shown = &shown_[static_cast<size_t>(y) * width_];
+        std::memcpy(shown, frame.row(y), sizeof(ui::Cell) * w);
+        shownUnicode_[y] = frameRowHasUnicode(frame, y);
+        if (shownUnicode_[y]) blankOrphans(shown, y);
         if (w == width_) stale_[y] = 0;
         // The row's hash, where scroll detection measured the frame's row.
         hashKnown_[y] = framesHashed_ && w == width_;
@@ -424,6 +433,8 @@ bool ScreenWriter::emitRows(const ui::ScreenBuffer& frame, const std::vector<int
             first = leadingSame(old, row, w);
             if (first >= w) continue;
             last = w - 1 - trailingSame(old + first + 1, row + first + 1, w - 1 - first);
+            // A tail after the last changed cell may have lost its head.
+            if (last + 1 < w && row[last + 1].ch == ui::wideTail) ++last;
         }
         emitRow(y, row, first, last, w == width_, st, out);
     }
@@ -491,35 +502,46 @@ void ScreenWriter::writeCell(int x, int y, const ui::Cell* row, State& st, Bytes
     if (x == width_ - 1 && y == height_ - 1 && caps_.autoMargins && !caps_.newlineGlitch) {
         // Writing the bottom-right cell would scroll the screen. Write its
         // glyph one cell to the left and push it into place by inserting
-        // the left neighbour in front of it.
+        // the left neighbour in front of it (a wide one: both its cells).
+        const int k = x >= 2 && widePairAt(row, x - 2, y) ? 2 : 1;
         if (width_ < 2 || (caps_.ich1.empty() && !ich_.available())) return;
-        moveTo(x - 1, y, row, true, st, out);
-        const Glyph& last = glyphs_[row[x].ch];
+        moveTo(x - k, y, row, true, st, out);
+        char bytes[maxGlyphBytes];
+        bool alternate = false;
+        int length = narrowBytes(row[x], bytes, alternate);
         setAttr(row[x].attr, st, out);
-        setAlternate(last.alternate, st, out);
-        out.append(last.bytes, last.length);
+        setAlternate(alternate, st, out);
+        out.append(bytes, static_cast<size_t>(length));
         if (!caps_.cub1.empty())
             out += caps_.cub1;
         else
-            appendCup(x - 1, y, out);
-        if (!caps_.ich1.empty())
-            out += caps_.ich1;
+            appendCup(x - k, y, out);
+        appendInsert(k, out);
+        if (k == 2)
+            length = unicodeBytes(row[x - 2].ch, bytes, alternate);
         else
-            appendParam(ich_, 1, out);
-        const Glyph& left = glyphs_[row[x - 1].ch];
-        setAttr(row[x - 1].attr, st, out);
-        setAlternate(left.alternate, st, out);
-        out.append(left.bytes, left.length);
+            length = narrowBytes(row[x - 1], bytes, alternate);
+        setAttr(row[x - k].attr, st, out);
+        setAlternate(alternate, st, out);
+        out.append(bytes, static_cast<size_t>(length));
         st.x = x;
         st.y = y;
         st.pendingWrap = false;
         return;
     }
     const ui::Cell& c = row[x];
+    if (c.ch >= 256) {
+        writeUnicodeCell(x, y, row, st, out);
+        return;
+    }
     const Glyph& g = glyphs_[c.ch];
     setAttr(c.attr, st, out);
     setAlternate(g.alternate, st, out);
     out.append(g.bytes, g.length);
+    advancePast(x, y, st);
+}
+
+void ScreenWriter::advancePast(int x, int y, State& st) const {
     st.pendingWrap = false;
     if (x < width_ - 1) {
         st.x = x + 1;
@@ -534,6 +556,130 @@ void ScreenWriter::writeCell(int x, int y, const ui::Cell* row, State& st, Bytes
     } else {
         st.x = -1;
         st.y = -1;
+    }
+}
+
+bool ScreenWriter::widePairAt(const ui::Cell* row, int x, int y) const {
+    // A wide character in the bottom-right corner of a terminal that wraps
+    // at once cannot be written without scrolling the screen; it stays blank.
+    // A narrow glyph before a tail is taken as it is: the terminal moves on
+    // by the width it knows.
+    if (charset_ != Charset::Utf8 || x + 1 >= frameWidth_ || row[x + 1].ch != ui::wideTail ||
+        !ui::isUnicodeGlyph(row[x].ch) ||
+        (y == height_ - 1 && x + 2 == width_ && caps_.autoMargins && !caps_.newlineGlitch))
+        return false;
+    char32_t single;
+    const std::u32string_view points = ui::glyphCodePoints(row[x].ch, single);
+    return !points.empty() && host::charWidth(points[0]) == 2;
+}
+
+int ScreenWriter::unicodeBytes(uint32_t g, char* to, bool& alternate) const {
+    alternate = false;
+    char32_t single;
+    const std::u32string_view points = ui::glyphCodePoints(g, single);
+    if (points.empty()) {
+        to[0] = '?';
+        return 1;
+    }
+    if (charset_ == Charset::Ascii) {
+        // The code page 437 glyph that looks the same, where there is one.
+        const int byte = host::unicodeToCp437(points[0]);
+        if (byte < 0) {
+            to[0] = '?';
+            return 1;
+        }
+        const Glyph& same = glyphs_[byte];
+        alternate = same.alternate;
+        std::memcpy(to, same.bytes, same.length);
+        return same.length;
+    }
+    int n = 0;
+    // A zero-width code point alone would join the character to its left
+    // on the terminal; it is shown on a blank of its own.
+    if (host::charWidth(points[0]) == 0) to[n++] = ' ';
+    for (char32_t cp : points) {
+        if (n + 4 > maxGlyphBytes) break;
+        n += host::encodeUtf8(cp, to + n);
+    }
+    return n;
+}
+
+int ScreenWriter::narrowBytes(const ui::Cell& c, char* to, bool& alternate) const {
+    if (c.ch < 256) {
+        const Glyph& g = glyphs_[c.ch];
+        alternate = g.alternate;
+        std::memcpy(to, g.bytes, g.length);
+        return g.length;
+    }
+    alternate = false;
+    to[0] = charset_ == Charset::Ascii ? '?' : ' ';
+    if (c.ch == ui::wideTail) return 1;
+    if (charset_ == Charset::Utf8) {
+        char32_t single;
+        const std::u32string_view points = ui::glyphCodePoints(c.ch, single);
+        if (!points.empty() && host::charWidth(points[0]) == 2) return 1;
+    }
+    return unicodeBytes(c.ch, to, alternate);
+}
+
+int ScreenWriter::writeUnicodeCell(int x, int y, const ui::Cell* row, State& st, Bytes& out) {
+    const ui::Cell& c = row[x];
+    char bytes[maxGlyphBytes];
+    bool alternate = false;
+    int columns = 1;
+    int length;
+    if (widePairAt(row, x, y)) {
+        length = unicodeBytes(c.ch, bytes, alternate);
+        columns = 2;
+    } else {
+        length = narrowBytes(c, bytes, alternate);
+    }
+    setAttr(c.attr, st, out);
+    setAlternate(alternate, st, out);
+    out.append(bytes, static_cast<size_t>(length));
+    advancePast(x + columns - 1, y, st);
+    return columns;
+}
+
+bool ScreenWriter::hasUnicode(const ui::Cell* a, const ui::Cell* b, int n) {
+    // The glyph bits above the low byte of every cell of both rows gathered
+    // in one word, four cells at a time where SSE2 is there.
+    static_assert(std::endian::native == std::endian::little,
+                  "cells are read as little-endian words");
+    int x = 0;
+    uint32_t any = 0;
+#if defined(__SSE2__)
+    __m128i acc = _mm_setzero_si128();
+    for (; x + 4 <= n; x += 4)
+        acc = _mm_or_si128(acc,
+                           _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x)),
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x))));
+    acc = _mm_or_si128(acc, _mm_shuffle_epi32(acc, _MM_SHUFFLE(1, 0, 3, 2)));
+    acc = _mm_or_si128(acc, _mm_shuffle_epi32(acc, _MM_SHUFFLE(2, 3, 0, 1)));
+    any = static_cast<uint32_t>(_mm_cvtsi128_si32(acc));
+#endif
+    for (; x < n; ++x) {
+        uint32_t u, v;
+        std::memcpy(&u, a + x, 4);
+        std::memcpy(&v, b + x, 4);
+        any |= u | v;
+    }
+    return (any & 0x00FFFF00u) != 0;
+}
+
+void ScreenWriter::blankOrphans(ui::Cell* row, int y) const {
+    // On a terminal without Unicode every cell is shown by itself.
+    if (charset_ != Charset::Utf8) return;
+    for (int x = 0; x < frameWidth_; ++x) {
+        ui::Cell& c = row[x];
+        if (c.ch < 256) continue;
+        if (widePairAt(row, x, y)) {
+            ++x;
+            continue;
+        }
+        char bytes[maxGlyphBytes];
+        bool alternate;
+        if (narrowBytes(c, bytes, alternate) == 1 && bytes[0] == ' ') c.ch = ' ';
     }
 }
 
@@ -763,6 +909,8 @@ int ScreenWriter::rewriteCost(int from, int to, int y, const ui::Cell* row, cons
     int cost = 0;
     for (int i = from; i < to; ++i) {
         const ui::Cell& c = row[i];
+        // Unicode glyphs are not written again: a wide one covers two cells.
+        if (c.ch >= 256) return unreachable;
         const Glyph& g = glyphs_[c.ch];
         if (!(old[i] == c) || (c.attr != st.attr && !(pens_[c.attr] == pen)) ||
             g.alternate != st.alternate)

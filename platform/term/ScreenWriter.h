@@ -128,9 +128,9 @@ private:
     struct State {
         int x = -1; // cursor column; -1: unknown
         int y = -1;
-        bool pendingWrap = false; // wrote the last column; the next glyph wraps
-        int attr = -1;            // PC attribute in effect; -1: unknown
-        bool alternate = false;   // alternate character set on
+        bool pendingWrap = false;  // wrote the last column; the next glyph wraps
+        int attr = -1;             // PC attribute in effect; -1: unknown
+        bool alternate = false;    // alternate character set on
         unsigned styleChanges = 0; // attribute and character set changes sent
     };
 
@@ -298,6 +298,39 @@ private:
     // Appends the motion along the cursor's row to `x` of the kind chosen.
     void emitHorizontal(Motion::Horizontal how, int x, const ui::Cell* row, State& st, Bytes& out);
     void writeCell(int x, int y, const ui::Cell* row, State& st, Bytes& out);
+    // Writes the cell at `x` whose glyph is no code page 437 byte (a Unicode
+    // character, a cluster or a wide tail), with the cursor there; answers
+    // the columns it covered: 2 for a wide character with its tail.
+    int writeUnicodeCell(int x, int y, const ui::Cell* row, State& st, Bytes& out);
+    // Moves the cursor state past a glyph written up to column `x`.
+    void advancePast(int x, int y, State& st) const;
+    // The bytes of Unicode glyph `g` as the terminal shows it in one column
+    // (narrow), or, with `wide`, in two; answers their length (at most
+    // maxGlyphBytes) and whether they need the alternate set.
+    static constexpr int maxGlyphBytes = 64;
+    int unicodeBytes(uint32_t g, char* to, bool& alternate) const;
+    // The bytes of cell `c` shown in one column: a wide character's half is
+    // a blank there ("?" on a terminal without Unicode).
+    int narrowBytes(const ui::Cell& c, char* to, bool& alternate) const;
+    // Whether the cells x and x + 1 of row `y` are a wide character that
+    // the terminal is sent as one.
+    bool widePairAt(const ui::Cell* row, int x, int y) const;
+    // Whether any of the first n cells of rows a and b holds a glyph that is
+    // no code page 437 byte.
+    static bool hasUnicode(const ui::Cell* a, const ui::Cell* b, int n);
+    // hasUnicode of row y of the frame being flushed, measured once a flush.
+    bool frameRowHasUnicode(const ui::ScreenBuffer& frame, int y) const {
+        uint8_t& known = frameUnicode_[static_cast<size_t>(y)];
+        if (known == 0) {
+            const ui::Cell* row = frame.row(y);
+            known = hasUnicode(row, row, frameWidth_) ? 2 : 1;
+        }
+        return known == 2;
+    }
+    // Turns the cells of a row that the terminal shows as blanks - a wide
+    // character's half without the other - into blanks, so that `shown_`
+    // holds what the terminal shows.
+    void blankOrphans(ui::Cell* row, int y) const;
     void setAttr(uint8_t attr, State& st, Bytes& out);
     void setAlternate(bool on, State& st, Bytes& out);
 
@@ -381,8 +414,15 @@ private:
 
     int width_ = 0;
     int height_ = 0;
+    int frameWidth_ = 0;          // the cells of the rows being written: min(width_, frame width)
     std::vector<ui::Cell> shown_; // what the terminal shows, width_ x height_
-    std::vector<uint8_t> stale_;  // per row: contents unknown
+    // Per row: whether `shown_` holds a Unicode glyph there.
+    std::vector<uint8_t> shownUnicode_;
+    // Per row of the frame being flushed: 0 not measured yet, 1 no Unicode
+    // glyph, 2 some.
+    mutable std::vector<uint8_t> frameUnicode_;
+    const ui::ScreenBuffer* flushedFrame_ = nullptr; // during flush: its frame
+    std::vector<uint8_t> stale_;                     // per row: contents unknown
     // Per row: the frame row version that `shown_` holds, 0 if unknown.
     std::vector<uint64_t> sentVersion_;
     State state_;
@@ -406,7 +446,7 @@ private:
     std::vector<int> shifts_; // the shifts some changed row matches
     Bytes scrollBest_, scrollCandidate_, scrollInner_, scrollOption_;
     std::vector<ui::Cell> shownBackup_;
-    std::vector<uint8_t> staleBackup_, hashKnownBackup_;
+    std::vector<uint8_t> staleBackup_, hashKnownBackup_, shownUnicodeBackup_;
     std::vector<uint64_t> shownHashBackup_;
     std::vector<int> rowsAfterScroll_;
     Bytes scratchPlain_, scratchScroll_;

@@ -4,6 +4,8 @@
 
 #include "platform/term/ScreenWriter.h"
 
+#include "platform/ui/Glyphs.h"
+
 #include <algorithm>
 #include <bit>
 #include <cassert>
@@ -34,8 +36,11 @@ void ScreenWriter::emitRow(int y, const ui::Cell* row, int first, int last, bool
                            State& st, Bytes& out) {
     // Inserting or deleting characters moves the whole terminal row, so it
     // needs a row the frame covers completely and whose contents are known.
-    bool canShift =
-        fullWidth && !stale_[y] && last - first + 1 >= minShiftSpan && (canInsert() || canDelete());
+    // Rows with Unicode glyphs are written plainly: a wide character must
+    // not be cut by a shift.
+    bool canShift = fullWidth && !stale_[y] && last - first + 1 >= minShiftSpan &&
+                    (canInsert() || canDelete()) && !shownUnicode_[y] &&
+                    !frameRowHasUnicode(*flushedFrame_, y);
     if (!canShift) {
         emitRowPlain(y, row, first, last, st, out);
         return;
@@ -290,11 +295,24 @@ bool ScreenWriter::emitRowPlain(int y, const ui::Cell* row, int first, int last,
     for (int x = first; x <= last;) {
         if (out.size() > limit) return false;
         const ui::Cell& c = row[x];
-        if (old != nullptr && sameCell(old[x], c)) {
+        // A tail the frame keeps while the cell to its left changed lost its
+        // head, and the terminal blanked it in whatever colours: it is
+        // written as a blank of its own.
+        if (old != nullptr && sameCell(old[x], c) &&
+            (c.ch != ui::wideTail || x == 0 || charset_ != Charset::Utf8 ||
+             widePairAt(row, x - 1, y))) {
             // Longer stretches of unchanged cells are skipped four at a time.
             if (++x <= last && sameCell(old[x], row[x]))
                 x += leadingSame(old + x, row + x, last + 1 - x);
             continue;
+        }
+        if (charset_ == Charset::Utf8 && old != nullptr && old[x].ch == ui::wideTail && x > 0 &&
+            sameCell(old[x - 1], row[x - 1])) {
+            // Writing over the tail of the wide character shown here blanks
+            // its head, which the frame keeps, in whatever colours: the head
+            // is written first, as the blank it is now.
+            moveTo(x - 1, y, row, true, st, out);
+            writeUnicodeCell(x - 1, y, row, st, out);
         }
         if (erase.mayErase(x)) {
             int n = eraseRun(x, y, row, last, st, out);
@@ -303,6 +321,9 @@ bool ScreenWriter::emitRowPlain(int y, const ui::Cell* row, int first, int last,
                 continue;
             }
         }
+        // A wide character whose tail alone changed (its attribute) is
+        // written again whole.
+        if (c.ch == ui::wideTail && x > 0 && widePairAt(row, x - 1, y)) --x;
         if (st.x != x || st.y != y || st.pendingWrap) {
             // A few unchanged cells to the right are usually cheapest written
             // again; that case, as moveTo would choose it, is taken here.
@@ -311,6 +332,10 @@ bool ScreenWriter::emitRowPlain(int y, const ui::Cell* row, int first, int last,
         if (x >= width_ - 1) {
             writeCell(x, y, row, st, out);
             ++x;
+            continue;
+        }
+        if (row[x].ch >= 256) {
+            x += writeUnicodeCell(x, y, row, st, out);
             continue;
         }
         const Glyph& g = glyphs_[c.ch];
@@ -365,10 +390,14 @@ int ScreenWriter::writeRunOf(int y, const ui::Cell* row, const ui::Cell* old, in
                 at += same.length;
             }
         }
-        const ui::Cell next = row[x];
-        if (next.attr != attr) break;
-        run = &glyphs[next.ch];
-        if ((sets && run->alternate != alternate) || (next.ch == ' ' && erase.mayErase(x))) break;
+        // One comparison finds both another attribute and a glyph that is
+        // no code page 437 byte: the attribute is the word's high byte.
+        uint32_t bits;
+        std::memcpy(&bits, row + x, 4);
+        const uint32_t glyph = bits ^ static_cast<uint32_t>(attr) << 24;
+        if (glyph >= 256) break;
+        run = &glyphs[glyph];
+        if ((sets && run->alternate != alternate) || (glyph == ' ' && erase.mayErase(x))) break;
     }
     out.grown(at);
     return x;
@@ -385,6 +414,7 @@ bool ScreenWriter::rewriteGap(int y, const ui::Cell* row, int x, State& st, Byte
     int cost = 0;
     for (int i = st.x; i < x; ++i) {
         const ui::Cell& c = row[i];
+        if (c.ch >= 256) return false;
         const Glyph& g = glyphs_[c.ch];
         if (!sameCell(old[i], c) || (c.attr != st.attr && !(pens_[c.attr] == pen)) ||
             g.alternate != st.alternate)
@@ -414,6 +444,7 @@ int ScreenWriter::rewriteLength(int y, const ui::Cell* row, int from, int to, in
     int cost = 0;
     for (int i = from; i < to; ++i) {
         const ui::Cell& c = row[i];
+        if (c.ch >= 256) return -1;
         const Glyph& g = glyphs_[c.ch];
         if (c.attr != attr || g.alternate != alternate) return -1;
         cost += g.length;

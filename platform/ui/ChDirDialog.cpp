@@ -64,6 +64,8 @@ bool ChDirDialog::showDirectory(const std::string& dir) {
     }
     std::vector<std::string> rows{"/"};
     std::vector<std::string> paths{"/"};
+    // The names after the tree's lines are host strings.
+    std::vector<size_t> nameStarts{0};
     // The path from the root down to `dir`, one level per row.
     size_t level = 0;
     size_t i = 1;
@@ -71,6 +73,7 @@ bool ChDirDialog::showDirectory(const std::string& dir) {
         size_t j = dir.find('/', i);
         if (j == std::string::npos) j = dir.size();
         rows.push_back(std::string(2 * level, ' ') + lastBranch + dir.substr(i, j - i));
+        nameStarts.push_back(2 * level + lastBranch.size());
         paths.push_back(dir.substr(0, j));
         ++level;
         i = j + 1;
@@ -80,10 +83,12 @@ bool ChDirDialog::showDirectory(const std::string& dir) {
     for (size_t k = 0; k < subdirs.size(); ++k) {
         const std::string& branch = k + 1 == subdirs.size() ? lastBranch : midBranch;
         rows.push_back(std::string(2 * level, ' ') + branch + subdirs[k]);
+        nameStarts.push_back(2 * level + branch.size());
         paths.push_back(base + "/" + subdirs[k]);
     }
     directory_ = dir;
     paths_ = std::move(paths);
+    dirList_->setHostStarts(std::move(nameStarts));
     dirList_->setItems(std::move(rows));
     dirList_->setFocused(current);
     dirLine_->setText(dir);

@@ -1,5 +1,7 @@
 #include "DrawBuffer.h"
 
+#include "Glyphs.h"
+
 #include <algorithm>
 
 namespace ui {
@@ -65,6 +67,86 @@ int DrawBuffer::moveCStr(int indent, std::string_view s, uint16_t attrs) {
         extend(i + 1);
     }
     return n;
+}
+
+int DrawBuffer::moveHostStr(int indent, std::string_view s, uint8_t attr) {
+    if (!host::utf8Locale()) return moveStr(indent, s, attr);
+    const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+    const size_t n = s.size();
+    int x = indent;
+    cover(std::clamp(indent, 0, maxWidth));
+    auto put = [&](int at, uint32_t glyph) {
+        if (at < 0 || at >= maxWidth) return;
+        if (attr) {
+            data_[at] = Cell{glyph, attr};
+        } else {
+            cover(at + 1);
+            data_[at].ch = glyph;
+        }
+        extend(at + 1);
+    };
+    for (size_t at = 0; at < n && x < maxWidth;) {
+        // ASCII before ASCII is one cell.
+        if (p[at] < 0x80 && (at + 1 == n || p[at + 1] < 0x80)) {
+            put(x++, p[at++]);
+            continue;
+        }
+        const host::Utf8Char c = host::nextUtf8Char(p + at, n - at);
+        const uint32_t glyph = glyphOfChar(p + at, c);
+        if (c.width == 2) {
+            // Half a character is a blank: at either end of the buffer.
+            const bool whole = x >= 0 && x + 1 < maxWidth;
+            put(x, whole ? glyph : ' ');
+            put(x + 1, whole ? wideTail : ' ');
+            x += 2;
+        } else {
+            put(x++, glyph);
+        }
+        at += c.bytes;
+    }
+    return x - indent;
+}
+
+int hostStrWidth(std::string_view s) {
+    if (!host::utf8Locale()) return static_cast<int>(s.size());
+    int columns = 0;
+    for (size_t at = 0; at < s.size();) {
+        int w;
+        at += hostCharAt(s, at, w);
+        columns += w;
+    }
+    return columns;
+}
+
+size_t hostStrPrefix(std::string_view s, int columns) {
+    if (columns <= 0) return 0;
+    if (!host::utf8Locale()) return std::min(s.size(), static_cast<size_t>(columns));
+    size_t at = 0;
+    while (at < s.size()) {
+        int w;
+        const size_t len = hostCharAt(s, at, w);
+        if (w > columns) break;
+        columns -= w;
+        at += len;
+    }
+    return at;
+}
+
+size_t hostCharAt(std::string_view s, size_t at, int& width) {
+    width = 1;
+    if (at >= s.size()) return 0;
+    const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+    if (!host::utf8Locale() || (p[at] < 0x80 && (at + 1 == s.size() || p[at + 1] < 0x80))) return 1;
+    const host::Utf8Char c = host::nextUtf8Char(p + at, s.size() - at);
+    width = c.width;
+    return c.bytes;
+}
+
+size_t hostCharBefore(std::string_view s, size_t at) {
+    if (at == 0) return 0;
+    if (!host::utf8Locale()) return 1;
+    const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+    return host::prevUtf8CharLength(p, at);
 }
 
 void DrawBuffer::moveBuf(int indent, const Cell* cells, int count) {

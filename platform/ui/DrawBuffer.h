@@ -27,6 +27,12 @@ public:
     // `attrs` colours the plain parts, the high byte the hot parts. Answers
     // the number of cells written.
     int moveCStr(int indent, std::string_view s, uint16_t attrs);
+    // Copies the host string `s` (a file name, a path, what a user typed
+    // for one): in a UTF-8 locale as its characters - a wide one over two
+    // cells, a byte that is not UTF-8 as its code page 437 glyph, a wide
+    // one that does not fit whole as a blank - elsewhere as moveStr does.
+    // Answers the number of cells written.
+    int moveHostStr(int indent, std::string_view s, uint8_t attr);
     void moveBuf(int indent, const Cell* cells, int count);
     void putChar(int indent, uint8_t ch) {
         if (indent >= 0 && indent < maxWidth) {
@@ -74,6 +80,17 @@ private:
     };
     mutable int set_ = 0;
 };
+
+// The cells the host string `s` takes (see moveHostStr).
+int hostStrWidth(std::string_view s);
+// The bytes of the longest start of the host string `s` that takes at most
+// `columns` cells; it ends between characters.
+size_t hostStrPrefix(std::string_view s, int columns);
+// The bytes of the character of the host string `s` that begins at `at`
+// (1 outside a UTF-8 locale), and its cells in `width`.
+size_t hostCharAt(std::string_view s, size_t at, int& width);
+// The bytes of the character of the host string `s` that ends at `at`.
+size_t hostCharBefore(std::string_view s, size_t at);
 
 // The length of a text with ~hot~ marks, without the tildes.
 int cstrLen(std::string_view s);

@@ -1,5 +1,7 @@
 #include "FileDialog.h"
 
+#include "DrawBuffer.h"
+
 #include "Button.h"
 #include "Commands.h"
 #include "History.h"
@@ -102,6 +104,8 @@ int FileDialog::listDirectory(const std::string& dir, const std::string& wildcar
         entries.push_back(d + "/");
     directory_ = dir;
     wildcard_ = wildcard;
+    // Every entry is a file name.
+    fileList_->setHostStarts(std::vector<size_t>(entries.size(), 0));
     fileList_->setItems(std::move(entries));
     updateInfo();
     return 0;
@@ -111,8 +115,17 @@ void FileDialog::updateInfo() {
     std::string text = joined(directory_, wildcard_);
     // A long path shows its end, where the names that matter are.
     int room = info_->width();
-    if (room > 3 && static_cast<int>(text.size()) > room)
-        text = "..." + text.substr(text.size() - static_cast<size_t>(room - 3));
+    if (room > 3 && hostStrWidth(text) > room) {
+        size_t from = 0;
+        int cells = hostStrWidth(text);
+        while (from < text.size() && cells > room - 3) {
+            int w;
+            from += hostCharAt(text, from, w);
+            cells -= w;
+        }
+        text = "..." + text.substr(from);
+    }
+    info_->setKind(StaticText::Kind::Host);
     info_->setText(text);
 }
 

@@ -62,13 +62,15 @@ void Frame::draw() {
         if (showNumber) right = std::min(right, numberX - 1);
         int maxSize = right - left - 2;
         if (maxSize > 0) {
+            // Titles are file names and paths: host strings, cut between
+            // characters.
             std::string t = win->title(maxSize);
-            if (static_cast<int>(t.size()) > maxSize) t.resize(maxSize);
+            t.resize(hostStrPrefix(t, maxSize));
             if (!t.empty()) {
-                int len = static_cast<int>(t.size()) + 2;
+                int len = hostStrWidth(t) + 2;
                 int x = std::clamp((w - len) / 2, left, right - len);
                 b.moveChar(x, ' ', frameAttr, 1);
-                b.moveStr(x + 1, t, frameAttr);
+                b.moveHostStr(x + 1, t, frameAttr);
                 b.moveChar(x + len - 1, ' ', frameAttr, 1);
             }
         }

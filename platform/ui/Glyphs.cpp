@@ -76,4 +76,21 @@ std::u32string_view glyphCodePoints(uint32_t g, char32_t& single) {
     return {&single, 1};
 }
 
+bool isWideGlyph(uint32_t g) {
+    if (!isUnicodeGlyph(g)) return false;
+    char32_t single;
+    const std::u32string_view points = glyphCodePoints(g, single);
+    return !points.empty() && host::charWidth(points[0]) == 2;
+}
+
+void mendWideEdgesSlow(Cell* row, int width, int x1, int x2) {
+    // A tail first in the write lost its head, which was not written; a
+    // wide character before the write lost its tail to it.
+    if (row[x1].ch == wideTail) row[x1].ch = ' ';
+    if (x1 > 0 && isWideGlyph(row[x1 - 1].ch)) row[x1 - 1].ch = ' ';
+    // Likewise a wide character last in the write, and a tail after it.
+    if (isWideGlyph(row[x2 - 1].ch)) row[x2 - 1].ch = ' ';
+    if (x2 < width && row[x2].ch == wideTail) row[x2].ch = ' ';
+}
+
 } // namespace ui

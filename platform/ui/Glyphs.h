@@ -5,6 +5,7 @@
 // program-wide table of such clusters, made on first use and kept.
 
 #include "platform/host/Unicode.h"
+#include "platform/ui/Cell.h"
 
 #include <cstdint>
 #include <string_view>
@@ -34,5 +35,20 @@ inline bool isUnicodeGlyph(uint32_t g) {
 // character (held in `single`), the base and its zero-width code points
 // for a cluster (held by the table).
 std::u32string_view glyphCodePoints(uint32_t g, char32_t& single);
+// Whether glyph g is a wide character: it takes its cell and a wideTail
+// after it.
+bool isWideGlyph(uint32_t g);
+
+// After cells [x1, x2) of a frame row of `width` cells were written: the
+// halves of wide characters that lost their other half at the edges of the
+// write - inside it or just outside - become blanks. Costs two comparisons
+// where no Unicode glyph is near the edges.
+void mendWideEdgesSlow(Cell* row, int width, int x1, int x2);
+inline void mendWideEdges(Cell* row, int width, int x1, int x2) {
+    if (x1 >= x2) return;
+    const uint32_t near = row[x1].ch | row[x2 - 1].ch | (x1 > 0 ? row[x1 - 1].ch : 0u) |
+                          (x2 < width ? row[x2].ch : 0u);
+    if (near >= unicodeGlyphBase) mendWideEdgesSlow(row, width, x1, x2);
+}
 
 } // namespace ui

@@ -20,6 +20,8 @@ constexpr char historyViewerPalette[] = {6, 7, 7, 6};
 
 HistoryViewer::HistoryViewer(const Rect& bounds, ScrollBar* scrollBar, uint8_t historyId)
     : ListBox(bounds, scrollBar) {
+    // The entries are what users typed into input lines: host strings.
+    setHostStarts(std::vector<size_t>(HistoryList::entries(historyId).size(), 0));
     setItems(HistoryList::entries(historyId));
 }
 

@@ -1,8 +1,11 @@
 #include "InputLine.h"
 
 #include "Commands.h"
+#include "DrawBuffer.h"
 #include "Group.h"
 #include "Keys.h"
+#include "platform/host/Cp437.h"
+#include "platform/host/Unicode.h"
 
 #include <cassert>
 #include <cstring>
@@ -33,7 +36,12 @@ std::string_view InputLine::getPalette() const {
 }
 
 void InputLine::setText(std::string_view text) {
-    text_ = std::string(text.substr(0, static_cast<size_t>(maxLen_)));
+    size_t cut = std::min(text.size(), static_cast<size_t>(maxLen_));
+    // A cut never splits a UTF-8 character.
+    if (host::utf8Locale())
+        while (cut > 0 && cut < text.size() && (static_cast<uint8_t>(text[cut]) & 0xC0) == 0x80)
+            --cut;
+    text_ = std::string(text.substr(0, cut));
     selectAll(state & sfFocused);
     if (!(state & sfFocused)) {
         curPos_ = static_cast<int>(text_.size());
@@ -81,14 +89,47 @@ void InputLine::setData(const void* rec) {
     setText(std::string_view(reinterpret_cast<const char*>(bytes + 1), len));
 }
 
+int InputLine::nextPos(int pos) const {
+    int w;
+    return pos + static_cast<int>(hostCharAt(text_, static_cast<size_t>(pos), w));
+}
+
+int InputLine::prevPos(int pos) const {
+    return pos - static_cast<int>(hostCharBefore(text_, static_cast<size_t>(pos)));
+}
+
+int InputLine::columns(int from, int to) const {
+    if (to <= from) return 0;
+    return hostStrWidth(
+        std::string_view(text_).substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
+}
+
 void InputLine::makeCursorVisible() {
     int vis = visibleWidth();
-    if (curPos_ < firstPos_) firstPos_ = curPos_;
-    if (curPos_ - firstPos_ >= vis) firstPos_ = curPos_ - vis + 1;
-    // No blank room is left at the end while earlier text is hidden.
     int len = static_cast<int>(text_.size());
-    if (firstPos_ > 0 && len - firstPos_ < vis - 1) firstPos_ = std::max(0, len - vis + 1);
     firstPos_ = std::clamp(firstPos_, 0, std::max(0, len));
+    if (curPos_ < firstPos_) firstPos_ = curPos_;
+    if (!host::utf8Locale()) {
+        if (curPos_ - firstPos_ >= vis) firstPos_ = curPos_ - vis + 1;
+        // No blank room is left at the end while earlier text is hidden.
+        if (firstPos_ > 0 && len - firstPos_ < vis - 1) firstPos_ = std::max(0, len - vis + 1);
+        firstPos_ = std::clamp(firstPos_, 0, std::max(0, len));
+        return;
+    }
+    // The same by cells: the cursor's cell inside the line, and no blank
+    // room at the end while earlier text is hidden.
+    for (int cells = columns(firstPos_, curPos_); cells >= vis && firstPos_ < curPos_;) {
+        const int next = nextPos(firstPos_);
+        cells -= columns(firstPos_, next);
+        firstPos_ = next;
+    }
+    for (int cells = columns(firstPos_, len); firstPos_ > 0 && cells < vis - 1;) {
+        const int prev = prevPos(firstPos_);
+        const int w = columns(prev, firstPos_);
+        if (cells + w > vis - 1 || prev < 0) break;
+        cells += w;
+        firstPos_ = prev;
+    }
 }
 
 void InputLine::draw() {
@@ -99,12 +140,12 @@ void InputLine::draw() {
     DrawBuffer b;
     b.moveChar(0, ' ', color, w);
     int vis = visibleWidth();
-    std::string_view shown = std::string_view(text_).substr(
-        std::min<size_t>(static_cast<size_t>(firstPos_), text_.size()), static_cast<size_t>(vis));
-    b.moveStr(1, shown, color);
+    std::string_view rest = std::string_view(text_).substr(
+        std::min<size_t>(static_cast<size_t>(firstPos_), text_.size()));
+    b.moveHostStr(1, rest.substr(0, hostStrPrefix(rest, vis)), color);
     if ((state & sfFocused) && hasSelection()) {
-        int l = std::max(0, selStart_ - firstPos_);
-        int r = std::min(vis, selEnd_ - firstPos_);
+        int l = selStart_ <= firstPos_ ? 0 : columns(firstPos_, selStart_);
+        int r = std::min(vis, columns(firstPos_, selEnd_));
         for (int i = l; i < r; ++i)
             b.putAttribute(i + 1, selColor);
     }
@@ -112,12 +153,12 @@ void InputLine::draw() {
         b.putChar(0, leftArrow);
         b.putAttribute(0, arrowColor);
     }
-    if (static_cast<int>(text_.size()) - firstPos_ > vis && w >= 2) {
+    if (columns(firstPos_, static_cast<int>(text_.size())) > vis && w >= 2) {
         b.putChar(w - 1, rightArrow);
         b.putAttribute(w - 1, arrowColor);
     }
     writeLine(0, 0, w, height(), b);
-    setCursor(curPos_ - firstPos_ + 1, 0);
+    setCursor(columns(firstPos_, curPos_) + 1, 0);
 }
 
 void InputLine::deleteSelection() {
@@ -143,7 +184,38 @@ void InputLine::moveCursor(int pos, bool extend) {
 }
 
 int InputLine::posAt(int x) const {
-    return std::clamp(x - 1 + firstPos_, 0, static_cast<int>(text_.size()));
+    const int len = static_cast<int>(text_.size());
+    if (!host::utf8Locale()) return std::clamp(x - 1 + firstPos_, 0, len);
+    // The character whose cells hold column x - 1 after the first shown.
+    int pos = std::min(firstPos_, len);
+    for (int col = x - 1; col < 0 && pos > 0; ++col)
+        pos = prevPos(pos);
+    for (int cells = 0; pos < len;) {
+        const int next = nextPos(pos);
+        cells += columns(pos, next);
+        if (cells > x - 1) break;
+        pos = next;
+    }
+    return pos;
+}
+
+bool InputLine::typedBytes(const KeyDownEvent& key, std::string& bytes) const {
+    bytes.clear();
+    const uint8_t ch = key.charCode();
+    if (!host::utf8Locale()) {
+        if (ch < ' ') return false;
+        bytes.push_back(static_cast<char>(ch));
+        return true;
+    }
+    char32_t cp = key.text;
+    if (cp == 0) {
+        // A key without its character: its code page 437 glyph.
+        if (key.keyCode == kbUnicodeChar || ch < ' ') return false;
+        cp = host::cp437ToUnicode(ch);
+    }
+    if (cp < ' ' || cp == 0x7F) return false;
+    host::appendUtf8(bytes, cp);
+    return true;
 }
 
 void InputLine::handleEvent(Event& ev) {
@@ -176,15 +248,14 @@ void InputLine::handleEvent(Event& ev) {
     }
     if (ev.what != evKeyDown) return;
     uint16_t key = ev.keyDown.keyCode;
-    uint8_t ch = ev.keyDown.charCode();
     bool shift = ev.modifiers & kbShift;
     int len = static_cast<int>(text_.size());
     switch (key) {
     case kbLeft:
-        moveCursor(curPos_ - 1, shift);
+        moveCursor(curPos_ > 0 ? prevPos(curPos_) : curPos_ - 1, shift);
         break;
     case kbRight:
-        moveCursor(curPos_ + 1, shift);
+        moveCursor(curPos_ < len ? nextPos(curPos_) : curPos_ + 1, shift);
         break;
     case kbHome:
         moveCursor(0, shift);
@@ -196,15 +267,17 @@ void InputLine::handleEvent(Event& ev) {
         if (hasSelection()) {
             deleteSelection();
         } else if (curPos_ > 0) {
-            text_.erase(static_cast<size_t>(curPos_ - 1), 1);
-            moveCursor(curPos_ - 1, false);
+            const int from = prevPos(curPos_);
+            text_.erase(static_cast<size_t>(from), static_cast<size_t>(curPos_ - from));
+            moveCursor(from, false);
         }
         break;
     case kbDel:
         if (hasSelection())
             deleteSelection();
         else if (curPos_ < len)
-            text_.erase(static_cast<size_t>(curPos_), 1);
+            text_.erase(static_cast<size_t>(curPos_),
+                        static_cast<size_t>(nextPos(curPos_) - curPos_));
         break;
     case kbIns:
         overwrite_ = !overwrite_;
@@ -218,14 +291,20 @@ void InputLine::handleEvent(Event& ev) {
         // Every character the keyboard types is text, bytes 128 to 255
         // included; the line takes it even when it is full, so that a
         // letter never falls through to a hot key.
-        if (ch < ' ') return;
+        std::string typed;
+        if (!typedBytes(ev.keyDown, typed)) return;
+        const int n = static_cast<int>(typed.size());
         deleteSelection();
         if (overwrite_ && curPos_ < static_cast<int>(text_.size())) {
-            text_[static_cast<size_t>(curPos_)] = static_cast<char>(ch);
-            moveCursor(curPos_ + 1, false);
-        } else if (static_cast<int>(text_.size()) < maxLen_) {
-            text_.insert(static_cast<size_t>(curPos_), 1, static_cast<char>(ch));
-            moveCursor(curPos_ + 1, false);
+            const int old = nextPos(curPos_) - curPos_;
+            if (static_cast<int>(text_.size()) - old + n <=
+                std::max(maxLen_, static_cast<int>(text_.size()))) {
+                text_.replace(static_cast<size_t>(curPos_), static_cast<size_t>(old), typed);
+                moveCursor(curPos_ + n, false);
+            }
+        } else if (static_cast<int>(text_.size()) + n <= maxLen_) {
+            text_.insert(static_cast<size_t>(curPos_), typed);
+            moveCursor(curPos_ + n, false);
         }
         break;
     }

@@ -2,7 +2,9 @@
 // One line of editable text with a maximum length. The text scrolls when it
 // is wider than the line; arrows at the ends show that more text lies
 // beyond. On getting the focus the whole text is selected, so that typing
-// replaces it.
+// replaces it. In a UTF-8 locale the text is a host string: typed characters
+// go in as UTF-8, the cursor, Backspace, Del and the selection step by
+// character and the line scrolls by cells.
 //
 // Data formats (see DataControl):
 // - DataFormat::ShortString (the default): a length byte followed by
@@ -33,14 +35,14 @@ public:
     int maxLength() const { return maxLen_; }
     DataFormat dataFormat() const { return format_; }
 
-    // Cursor position (a byte index, 0 .. length) and the selection
+    // Cursor position (a byte index, 0 .. length, between characters) and the selection
     // [selStart, selEnd), both in the text.
     int cursorPos() const { return curPos_; }
     int selStart() const { return selStart_; }
     int selEnd() const { return selEnd_; }
     // The index of the first byte shown.
     int firstPos() const { return firstPos_; }
-    // Overwrite mode (toggled by Ins) replaces the byte under the cursor.
+    // Overwrite mode (toggled by Ins) replaces the character under the cursor.
     bool isOverwrite() const { return overwrite_; }
 
     // Selects the whole text (cursor at its end) or nothing.
@@ -67,6 +69,15 @@ private:
     int visibleWidth() const { return std::max(1, width() - 2); }
     // The text index under a view column.
     int posAt(int x) const;
+    // Characters: in a UTF-8 locale the text is UTF-8 and edited by
+    // character, shown by cells; elsewhere each byte is one of each. The
+    // positions are byte indexes at character boundaries.
+    int nextPos(int pos) const;
+    int prevPos(int pos) const;
+    // The cells the text [from, to) takes.
+    int columns(int from, int to) const;
+    // The bytes a typed key puts into the text, or false where it types none.
+    bool typedBytes(const KeyDownEvent& key, std::string& bytes) const;
 
     std::string text_;
     int maxLen_;

@@ -71,10 +71,14 @@ void ListViewer::draw() {
         int item = topItem_ + y;
         uint8_t color = (item == focused_ && range_ > 0) ? focusColor : normal;
         b.moveChar(0, ' ', color, w);
-        if (item < range_) b.moveStr(1, getText(item, std::max(0, w - 1)), color);
+        if (item < range_) drawText(b, 1, item, std::max(0, w - 1), color);
         writeLine(0, y, w, 1, b);
     }
     setCursor(1, focused_ - topItem_);
+}
+
+void ListViewer::drawText(DrawBuffer& b, int x, int item, int cells, uint8_t color) const {
+    b.moveStr(x, getText(item, cells), color);
 }
 
 void ListViewer::handleEvent(Event& ev) {

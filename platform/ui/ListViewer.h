@@ -14,6 +14,7 @@
 
 namespace ui {
 
+class DrawBuffer;
 class ScrollBar;
 
 // Broadcast when the user moved a list's focus bar (info: the list).
@@ -49,6 +50,10 @@ public:
     void handleEvent(Event& ev) override;
     void setState(uint16_t flag, bool enable) override;
     std::string_view getPalette() const override;
+
+protected:
+    // Writes the text of `item` at `x`, at most `cells` cells.
+    virtual void drawText(DrawBuffer& b, int x, int item, int cells, uint8_t color) const;
 
 private:
     void updateScrollBar();

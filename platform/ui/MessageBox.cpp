@@ -30,12 +30,15 @@ constexpr int buttonHeight = 2;
 constexpr int buttonGap = 2;
 
 // Builds the box with desktop-relative bounds `r` and runs it.
-uint16_t runBox(const Rect& r, bool centred, std::string_view text, uint16_t options) {
+uint16_t runBox(const Rect& r, bool centred, std::string_view text, uint16_t options,
+                StaticText::Kind kind = StaticText::Kind::Program) {
     auto* d = new Dialog(r, titles[options & 0x3]);
     if (centred) d->options |= ofCentered;
     int w = r.width();
     int h = r.height();
-    d->insert(new StaticText(Rect(3, 2, w - 2, h - 3), text));
+    auto* t = new StaticText(Rect(3, 2, w - 2, h - 3), text);
+    t->setKind(kind);
+    d->insert(t);
     int count = 0;
     for (const ButtonKind& k : buttonKinds)
         if (options & k.flag) ++count;
@@ -90,8 +93,10 @@ uint16_t messageBox(std::string_view text, uint16_t options) {
     return runBox(centredBox(), true, text, options);
 }
 
+// The value of a message is a file name or a path: the box shows it as a
+// host string.
 uint16_t messageBox(std::string_view fmt, std::string_view value, uint16_t options) {
-    return messageBox(formatMessage(fmt, value), options);
+    return runBox(centredBox(), true, formatMessage(fmt, value), options, StaticText::Kind::Host);
 }
 
 uint16_t messageBoxRect(const Rect& r, std::string_view text, uint16_t options) {
@@ -100,7 +105,7 @@ uint16_t messageBoxRect(const Rect& r, std::string_view text, uint16_t options) 
 
 uint16_t messageBoxRect(const Rect& r, std::string_view fmt, std::string_view value,
                         uint16_t options) {
-    return messageBoxRect(r, formatMessage(fmt, value), options);
+    return runBox(r, false, formatMessage(fmt, value), options, StaticText::Kind::Host);
 }
 
 } // namespace ui

@@ -1,5 +1,7 @@
 #include "Program.h"
 
+#include "Glyphs.h"
+
 #include "Commands.h"
 #include "KeyNormalize.h"
 #include "Keys.h"
@@ -184,8 +186,11 @@ void Program::writeToFrame(int y, int x1, int x2, const Cell* cells) {
     if (y < 0 || y >= frame_.height()) return;
     x2 = std::min(x2, frame_.width());
     int from = std::max(x1, 0);
-    if (from < x2)
-        std::memcpy(frame_.row(y) + from, cells + (from - x1), (x2 - from) * sizeof(Cell));
+    if (from < x2) {
+        Cell* row = frame_.row(y);
+        std::memcpy(row + from, cells + (from - x1), (x2 - from) * sizeof(Cell));
+        mendWideEdges(row, frame_.width(), from, x2);
+    }
 }
 
 // Whether the cursor cell p of the focused view v is covered by no view in

@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ui {
@@ -32,6 +33,10 @@ public:
     void pushKey(uint16_t code, uint8_t mods = 0) { push(Event::key(code, mods)); }
     // Queues the key events of the bytes of `text` (as if typed).
     void pushText(const std::string& text);
+    // Queues the key events of the characters of the UTF-8 text `text`, as
+    // a UTF-8 terminal sends them: each with its code point, and its code
+    // page 437 byte or kbUnicodeChar.
+    void pushUtf8Text(std::string_view text);
     void pushCommand(uint16_t cmd) { push(Event::command(cmd)); }
     // A click: press and release at a screen position.
     void pushClick(Point where, uint8_t mods = 0, bool dbl = false);
@@ -46,10 +51,15 @@ public:
 
     // The last frame shown.
     const ScreenBuffer& screen() const { return shown_; }
-    // Row y of the shown frame as bytes (code page 437).
+    // Row y of the shown frame as bytes: code page 437 glyphs as their
+    // bytes, Unicode glyphs as UTF-8, wide tails as nothing.
     std::string row(int y) const;
-    // Rows of the rectangle (clipped to the screen) as bytes.
+    // Rows of the rectangle (clipped to the screen) as row() gives them.
     std::vector<std::string> text(const Rect& r) const;
+    // Rows of the rectangle as a UTF-8 terminal shows them: every glyph in
+    // UTF-8, a wide character once, and a half of one without the other
+    // as a blank.
+    std::vector<std::string> utf8Text(const Rect& r) const;
     uint8_t attrAt(int x, int y) const { return shown_.at(x, y).attr; }
     uint8_t charAt(int x, int y) const { return shown_.at(x, y).ch; }
     int flushes() const { return flushes_; }

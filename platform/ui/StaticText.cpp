@@ -1,5 +1,7 @@
 #include "StaticText.h"
 
+#include "DrawBuffer.h"
+
 namespace ui {
 
 namespace {
@@ -26,7 +28,13 @@ void StaticText::setText(std::string_view text) {
     drawView();
 }
 
-std::vector<std::string> StaticText::layout(std::string_view text, int width) {
+void StaticText::setKind(Kind kind) {
+    kind_ = kind;
+    drawView();
+}
+
+std::vector<std::string> StaticText::layout(std::string_view text, int width, Kind kind) {
+    const bool host = kind == Kind::Host;
     std::vector<std::string> rows;
     if (width <= 0) return rows;
     size_t i = 0;
@@ -42,7 +50,14 @@ std::vector<std::string> StaticText::layout(std::string_view text, int width) {
         size_t p = 0;
         do {
             size_t left = para.size() - p;
-            size_t take = std::min<size_t>(left, static_cast<size_t>(width));
+            // Host text is measured in cells and cut between characters.
+            size_t take = host ? hostStrPrefix(para.substr(p), width)
+                               : std::min<size_t>(left, static_cast<size_t>(width));
+            // A character wider than the view still takes a row of its own.
+            if (take == 0 && left > 0) {
+                int cells;
+                take = host ? hostCharAt(para, p, cells) : 1;
+            }
             if (take < left) {
                 // Break after the last space that fits, if there is one.
                 size_t sp = para.substr(p, take + 1).rfind(' ');
@@ -55,7 +70,8 @@ std::vector<std::string> StaticText::layout(std::string_view text, int width) {
                 ++p;
             while (!piece.empty() && piece.back() == ' ' && p < para.size())
                 piece.remove_suffix(1);
-            int indent = centre ? (width - static_cast<int>(piece.size())) / 2 : 0;
+            const int cells = host ? hostStrWidth(piece) : static_cast<int>(piece.size());
+            int indent = centre ? (width - cells) / 2 : 0;
             rows.push_back(std::string(static_cast<size_t>(std::max(0, indent)), ' ') +
                            std::string(piece));
         } while (p < para.size());
@@ -69,11 +85,16 @@ std::vector<std::string> StaticText::layout(std::string_view text, int width) {
 
 void StaticText::draw() {
     uint8_t color = mapColor(1);
-    std::vector<std::string> rows = layout(text_, width());
+    std::vector<std::string> rows = layout(text_, width(), kind_);
     DrawBuffer b;
     for (int y = 0; y < height(); ++y) {
         b.moveChar(0, ' ', color, width());
-        if (y < static_cast<int>(rows.size())) b.moveStr(0, rows[y], color);
+        if (y < static_cast<int>(rows.size())) {
+            if (kind_ == Kind::Host)
+                b.moveHostStr(0, rows[y], color);
+            else
+                b.moveStr(0, rows[y], color);
+        }
         writeLine(0, y, width(), 1, b);
     }
 }

@@ -1,6 +1,7 @@
 #include "View.h"
 
 #include "Commands.h"
+#include "Glyphs.h"
 #include "Group.h"
 #include "Program.h"
 
@@ -258,8 +259,11 @@ void View::writeRow(int x, int y, int w, const Cell* cells) {
     // version: the terminal layer then need not compare it.
     const size_t bytes = static_cast<size_t>(x2 - x1) * sizeof(Cell);
     const ScreenBuffer& shown = frame;
-    if (std::memcmp(shown.row(fy) + fx, cells, bytes) != 0)
-        std::memcpy(frame.row(fy) + fx, cells, bytes);
+    if (std::memcmp(shown.row(fy) + fx, cells, bytes) != 0) {
+        Cell* row = frame.row(fy);
+        std::memcpy(row + fx, cells, bytes);
+        mendWideEdges(row, frame.width(), fx, fx + (x2 - x1));
+    }
 }
 
 void View::writeLine(int x, int y, int w, int h, const DrawBuffer& b) {

@@ -5,6 +5,7 @@
 
 #include "platform/term/InputDecoder.h"
 
+#include "platform/host/Cp437.h"
 #include "platform/term/TermCaps.h"
 #include "platform/ui/Keys.h"
 
@@ -27,6 +28,11 @@ std::string describe(const ui::Event& ev) {
     if (ev.modifiers & ui::kbAltShift) mods += 'a';
     if (ev.what == ui::evKeyDown) {
         std::snprintf(buf, sizeof buf, "%04X", ev.keyDown.keyCode);
+        // The text, where it is not the glyph of the character code.
+        const char32_t text = ev.keyDown.text;
+        if (text != 0 && (ev.keyDown.keyCode == ui::kbUnicodeChar ||
+                          text != host::cp437ToUnicode(ev.keyDown.charCode())))
+            std::snprintf(buf + 4, sizeof buf - 4, " U+%04X", static_cast<unsigned>(text));
     } else {
         const char* kind = ev.what == ui::evMouseDown    ? "down"
                            : ev.what == ui::evMouseUp    ? "up"
@@ -325,9 +331,16 @@ TEST(InputDecoder, TypedUtf8Characters) {
         {"e acute", "\xc3\xa9", "0082"},
         {"sharp s", "\xc3\x9f", "00E1"},
         {"box drawing", "\xe2\x95\x94", "00C9"},
-        {"euro has no glyph", "\xe2\x82\xac", ""},
-        {"smiley stays no control", "\xe2\x98\xba", ""},
+        {"euro has no byte", "\xe2\x82\xac", "FE00 U+20AC"},
+        {"smiley stays no control", "\xe2\x98\xba", "FE00 U+263A"},
+        {"wide character", "\xe4\xb8\xad", "FE00 U+4E2D"},
+        {"emoji", "\xf0\x9f\x98\x80", "FE00 U+1F600"},
+        {"combining mark", "\xcc\x81", "FE00 U+0301"},
+        {"c1 control is no character", "\xc2\x85", ""},
         {"alt and a character", "\033\xc3\xa4", "0084 a"},
+        {"alt and a character without a byte", "\033\xe2\x82\xac", ""},
+        {"reported by its code", "\033[8364u", "FE00 U+20AC"},
+        {"reported by its code with ctrl", "\033[8364;5u", ""},
         {"broken sequence",
          "\xc3"
          "a",
@@ -336,6 +349,41 @@ TEST(InputDecoder, TypedUtf8Characters) {
     InputDecoder::Options latin;
     latin.utf8 = false;
     checkRows({{"bytes as typed", "\xe1\x81", "00E1 | 0081"}}, latin);
+}
+
+TEST(InputDecoder, TypedCharactersCarryTheirText) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        char32_t text;
+    };
+    InputDecoder::Options latin;
+    latin.utf8 = false;
+    const Case cases[] = {
+        {"letter", "a", U'a'},
+        {"space", " ", U' '},
+        {"utf8 with a byte", "\xc3\xbc", U'\u00FC'},
+        {"utf8 without a byte", "\xe2\x82\xac", U'\u20AC'},
+        {"ctrl letter", "\x01", 0},
+        {"alt letter", "\033a", 0},
+        {"alt and utf8", "\033\xc3\xa4", 0},
+        {"enter", "\r", 0},
+        {"key", "\033[A", 0},
+    };
+    for (const Case& c : cases) {
+        InputDecoder d;
+        d.feed(c.bytes, 0);
+        d.expire(10000);
+        ui::Event ev;
+        ASSERT_TRUE(d.next(ev)) << c.name;
+        EXPECT_EQ(static_cast<uint32_t>(ev.keyDown.text), static_cast<uint32_t>(c.text)) << c.name;
+    }
+    // Outside UTF-8 a byte stands for its code page 437 glyph.
+    InputDecoder d(latin);
+    d.feed("\xe1", 0);
+    ui::Event ev;
+    ASSERT_TRUE(d.next(ev));
+    EXPECT_EQ(static_cast<uint32_t>(ev.keyDown.text), 0xDFu);
 }
 
 TEST(InputDecoder, MouseReports) {
@@ -374,6 +422,8 @@ TEST(InputDecoder, BracketedPaste) {
          "1E61 | 0F09 | 3062 | 2E63"},
         {"keys again after the paste", "\033[200~x\033[201~\033[A", "2D78 | 4800"},
         {"utf8 in a paste", "\033[200~\xc3\xbc\033[201~", "0081"},
+        {"utf8 without a byte in a paste", "\033[200~\xe4\xb8\xad\xe2\x82\xac\033[201~",
+         "FE00 U+4E2D | FE00 U+20AC"},
         {"escape sequences are text", "\033[200~\033[A\033[201~", "1A5B | 1E41"},
     });
     // CR and LF split between reads still make one Enter, and the end

@@ -9,6 +9,7 @@
 #include "platform/host/Cp437.h"
 #include "platform/host/Unicode.h"
 #include "platform/term/ScreenWriter.h"
+#include "platform/ui/Glyphs.h"
 
 #include <gtest/gtest.h>
 
@@ -31,9 +32,15 @@ TermCaps loadCaps(const std::string& name) {
     return caps;
 }
 
-// What the model must show for a frame cell on a terminal with `caps`.
+// What the model must show for a frame cell with a code page 437 glyph on
+// a terminal with `caps`.
 VtModel::Cell expectedCell(const ui::Cell& c, const TermCaps& caps, Charset charset) {
     VtModel::Cell e;
+    if (c.ch >= 256) {
+        // Only the colours; expectedRow sets the character.
+        e = expectedCell(ui::Cell{' ', c.attr}, caps, charset);
+        return e;
+    }
     if (charset == Charset::Utf8) {
         e.ch = host::cp437ToUnicode(c.ch);
     } else {
@@ -64,23 +71,73 @@ VtModel::Cell expectedCell(const ui::Cell& c, const TermCaps& caps, Charset char
     return e;
 }
 
+// What the model must show for row y of the frame: a Unicode glyph as
+// itself (UTF-8) or as the code page 437 glyph that looks the same or "?"
+// (elsewhere), a wide character over its two cells in the colours of the
+// first, and a half of one without the other as a blank.
+std::vector<VtModel::Cell> expectedRow(const ui::ScreenBuffer& f, int y, const TermCaps& caps,
+                                       Charset charset) {
+    std::vector<VtModel::Cell> row;
+    const int w = f.width();
+    for (int x = 0; x < w; ++x) {
+        const ui::Cell c = f.at(x, y);
+        VtModel::Cell e = expectedCell(c, caps, charset);
+        if (c.ch >= 256 && charset == Charset::Ascii) {
+            e.ch = '?';
+            char32_t single;
+            if (c.ch != ui::wideTail) {
+                const int byte = host::unicodeToCp437(ui::glyphCodePoints(c.ch, single)[0]);
+                if (byte >= 0)
+                    e = expectedCell(ui::Cell{static_cast<uint8_t>(byte), c.attr}, caps, charset);
+            }
+        } else if (c.ch >= 256 && c.ch != ui::wideTail) {
+            char32_t single;
+            std::u32string_view points = ui::glyphCodePoints(c.ch, single);
+            const bool corner = y == f.height() - 1 && x + 2 == w && !caps.newlineGlitch;
+            const bool pair = x + 1 < w && f.at(x + 1, y).ch == ui::wideTail && !corner &&
+                              host::charWidth(points[0]) == 2;
+            if (pair || host::charWidth(points[0]) != 2) {
+                e.ch = points[0];
+                e.marks = std::u32string(points.substr(1));
+                if (host::charWidth(points[0]) == 0) {
+                    e.ch = ' ';
+                    e.marks = std::u32string(points);
+                }
+            }
+            if (pair) {
+                row.push_back(e);
+                e.ch = ' ';
+                e.marks.clear();
+                e.tail = true;
+                ++x;
+            }
+        }
+        row.push_back(e);
+    }
+    return row;
+}
+
 // Compares the model's picture with the frame; returns "" or the first
 // difference.
 std::string difference(const VtModel& vt, const ui::ScreenBuffer& frame, const TermCaps& caps,
                        Charset charset) {
     if (!vt.error().empty()) return "terminal model: " + vt.error();
-    for (int y = 0; y < frame.height(); ++y)
+    for (int y = 0; y < frame.height(); ++y) {
+        const std::vector<VtModel::Cell> wanted = expectedRow(frame, y, caps, charset);
         for (int x = 0; x < frame.width(); ++x) {
-            VtModel::Cell want = expectedCell(frame.at(x, y), caps, charset);
+            const VtModel::Cell& want = wanted[static_cast<size_t>(x)];
             const VtModel::Cell& got = vt.at(x, y);
             if (got.ch != want.ch || got.fg != want.fg || got.bg != want.bg ||
                 got.bold != want.bold || got.reverse != want.reverse ||
-                got.alternate != want.alternate)
+                got.alternate != want.alternate || got.marks != want.marks || got.tail != want.tail)
                 return "cell " + std::to_string(x) + "," + std::to_string(y) + ": char " +
                        std::to_string(got.ch) + " want " + std::to_string(want.ch) + ", fg " +
                        std::to_string(got.fg) + " want " + std::to_string(want.fg) + ", bg " +
-                       std::to_string(got.bg) + " want " + std::to_string(want.bg);
+                       std::to_string(got.bg) + " want " + std::to_string(want.bg) +
+                       (got.tail != want.tail ? ", tail differs" : "") +
+                       (got.marks != want.marks ? ", marks differ" : "");
         }
+    }
     if (frame.cursorVisible) {
         if (!vt.cursorVisible()) return "cursor hidden";
         if (vt.cursorX() != frame.cursor.x || vt.cursorY() != frame.cursor.y)
@@ -555,6 +612,93 @@ TEST_F(ScreenWriterTest, LeaveSequenceResetsAndPutsTheCursorBelowThePicture) {
     EXPECT_NE(s.find("\033[2 q"), std::string::npos);
 }
 
+// Puts the UTF-8 text `s` into row y from column x: one cell a character,
+// two for a wide one (its glyph and a tail).
+void putUtf8(ui::ScreenBuffer& f, int x, int y, std::string_view s, uint8_t attr) {
+    const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+    for (size_t at = 0; at < s.size() && x < f.width();) {
+        const host::Utf8Char c = host::nextUtf8Char(p + at, s.size() - at);
+        ui::Cell cell;
+        cell.ch = ui::glyphOfChar(p + at, c);
+        cell.attr = attr;
+        f.at(x++, y) = cell;
+        if (c.width == 2 && x < f.width()) f.at(x++, y) = {ui::wideTail, attr};
+        at += c.bytes;
+    }
+}
+
+TEST_F(ScreenWriterTest, UnicodeGlyphsAreSentAsTheTerminalShowsThem) {
+    struct Case {
+        const char* name;
+        Charset charset;
+        const char* before; // the row's text, flushed first
+        const char* after;  // then this, from the same column
+        const char* sent;   // what the second flush must send, after its motion
+    };
+    const Case cases[] = {
+        {"wide character covers two columns", Charset::Utf8, "", "a中b", "a中b"},
+        {"emoji", Charset::Utf8, "", "😀!", "😀!"},
+        {"cluster with its mark", Charset::Utf8, "", "e\u0301x", "e\u0301x"},
+        {"mark alone on a blank", Charset::Utf8, "", "\u0301x", " \u0301x"},
+        {"narrow text over a wide character", Charset::Utf8, "中中", "ab", "ab"},
+        {"wide character over narrow text", Charset::Utf8, "abcd", "a中", "中"},
+        {"no Unicode: look-alike or ?", Charset::Ascii, "", "中é λ", "??e ?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenWriter w(xterm, c.charset);
+        w.setScreenSize(12, 2);
+        VtModel vt(12, 2, true, true);
+        ui::ScreenBuffer f(12, 2);
+        putUtf8(f, 2, 0, c.before, 0x07);
+        std::string out;
+        w.flush(f, out);
+        vt.feed(out);
+        for (int x = 2; x < 12; ++x)
+            f.at(x, 0) = ui::Cell{};
+        putUtf8(f, 2, 0, c.after, 0x07);
+        out.clear();
+        w.flush(f, out);
+        vt.feed(out);
+        EXPECT_NE(out.find(c.sent), std::string::npos) << out;
+        EXPECT_EQ(difference(vt, f, xterm, c.charset), "");
+    }
+}
+
+TEST_F(ScreenWriterTest, HalfOfAWideCharacterShowsAsABlank) {
+    // The frame's halves without their partner are blanks on the terminal,
+    // and the terminal never receives a wide character it cannot show
+    // whole: not in the last column, not cut by a changed neighbour.
+    ScreenWriter w(xterm, Charset::Utf8);
+    w.setScreenSize(6, 2);
+    VtModel vt(6, 2, true, true);
+    ui::ScreenBuffer f(6, 2);
+    std::string out;
+    putUtf8(f, 0, 0, "ab中", 0x07);
+    f.at(5, 0) = {ui::glyphOfCodePoint(0x4E2D), 0x07}; // a head in the last column
+    f.at(0, 1) = {ui::wideTail, 0x07};                 // a tail alone
+    w.flush(f, out);
+    vt.feed(out);
+    EXPECT_EQ(difference(vt, f, xterm, Charset::Utf8), "");
+    EXPECT_EQ(out.find("中"), out.rfind("中")) << "sent once";
+
+    // The tail's attribute alone changes: the whole character is sent again.
+    f.at(3, 0).attr = 0x1E;
+    out.clear();
+    w.flush(f, out);
+    vt.feed(out);
+    EXPECT_NE(out.find("中"), std::string::npos) << out;
+    EXPECT_EQ(difference(vt, f, xterm, Charset::Utf8), "");
+
+    // A narrow character over the tail leaves the head a blank in its own
+    // colours.
+    f.at(3, 0) = {'x', 0x4F};
+    out.clear();
+    w.flush(f, out);
+    vt.feed(out);
+    EXPECT_EQ(difference(vt, f, xterm, Charset::Utf8), "");
+}
+
 // Random changes of every kind, replayed on the terminal model: after each
 // flush the model must show the frame. `seed` keeps runs repeatable.
 // Returns how many scroll operations the terminal saw.
@@ -566,8 +710,38 @@ int randomEdits(const TermCaps& caps, Charset charset, int width, int height, un
     std::mt19937 rng(seed);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     static const uint8_t attrs[] = {0x07, 0x1E, 0x1F, 0x70, 0x31, 0x4F, 0x8E, 0x0A, 0xF0};
-    static const uint8_t chars[] = {'a', 'b', ' ', 0xCD, 0xBA, 0xB1, 0x0F, 0x7F, 0x81, 0x00};
-    auto randomCell = [&] { return ui::Cell{chars[pick(10)], attrs[pick(9)]}; };
+    // Code page 437 glyphs, and Unicode ones: with and without a code page
+    // 437 look-alike, a line drawing one, a cluster, a zero-width mark
+    // alone, and the halves of wide characters on their own.
+    const std::u8string cluster = u8"e\u0301";
+    const auto* clusterBytes = reinterpret_cast<const uint8_t*>(cluster.data());
+    const uint32_t chars[] = {
+        'a',
+        'b',
+        ' ',
+        0xCD,
+        0xBA,
+        0xB1,
+        0x0F,
+        0x7F,
+        0x81,
+        0x00,
+        ui::glyphOfCodePoint(0xE9),
+        ui::glyphOfCodePoint(0x3BB),
+        ui::glyphOfCodePoint(0x2500),
+        ui::glyphOfChar(clusterBytes, host::nextUtf8Char(clusterBytes, cluster.size())),
+        ui::glyphOfCodePoint(0x301),
+        ui::wideTail,
+        ui::glyphOfCodePoint(0x4E2D)};
+    constexpr int charCount = sizeof(chars) / sizeof(chars[0]);
+    const uint32_t wide[] = {ui::glyphOfCodePoint(0x4E2D), ui::glyphOfCodePoint(0x1F600),
+                             ui::glyphOfCodePoint(0xAC00)};
+    auto randomCell = [&] {
+        ui::Cell c;
+        c.ch = chars[pick(charCount)];
+        c.attr = attrs[pick(9)];
+        return c;
+    };
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             f.at(x, y) = randomCell();
@@ -576,7 +750,20 @@ int randomEdits(const TermCaps& caps, Charset charset, int width, int height, un
     ui::ScreenBuffer other = f;
     std::string out;
     for (int step = 0; step < 300; ++step) {
-        switch (pick(9)) {
+        switch (pick(11)) {
+        case 9:
+        case 10: { // wide characters, their tails now and then in another attribute
+            for (int i = pick(4); i >= 0; --i) {
+                const int x = pick(width), y = pick(height);
+                ui::Cell head;
+                head.ch = wide[pick(3)];
+                head.attr = attrs[pick(9)];
+                f.at(x, y) = head;
+                if (x + 1 < width)
+                    f.at(x + 1, y) = {ui::wideTail, pick(4) ? head.attr : attrs[pick(9)]};
+            }
+            break;
+        }
         case 0: // a few scattered cells
             for (int i = pick(5); i >= 0; --i)
                 f.at(pick(width), pick(height)) = randomCell();

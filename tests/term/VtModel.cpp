@@ -1,5 +1,7 @@
 #include "VtModel.h"
 
+#include "platform/host/Unicode.h"
+
 #include <algorithm>
 #include <cstddef>
 
@@ -46,8 +48,37 @@ void VtModel::scrollRows(int top, int bottom, int n) {
     }
 }
 
+void VtModel::repairRow(int y) {
+    Cell* row = &cells_[static_cast<size_t>(y) * width_];
+    for (int x = 0; x < width_; ++x) {
+        const bool wide = !row[x].tail && host::charWidth(row[x].ch) == 2;
+        if (wide && x + 1 < width_ && row[x + 1].tail) {
+            ++x;
+        } else if (row[x].tail || wide) {
+            row[x].ch = ' ';
+            row[x].marks.clear();
+            row[x].tail = false;
+        }
+    }
+}
+
 void VtModel::put(char32_t ch) {
     if (!needPosition(true, true, "glyph")) return;
+    if (host::charWidth(ch) == 0 && ch >= 0x80) {
+        // A zero-width code point joins the character written last, if
+        // nothing came between.
+        if (lastX_ < 0) {
+            fail("zero-width code point with no character before it");
+            return;
+        }
+        cells_[static_cast<size_t>(lastY_) * width_ + lastX_].marks.push_back(ch);
+        return;
+    }
+    const bool wide = host::charWidth(ch) == 2;
+    if (wide && x_ == width_ - 1 && !pendingWrap_) {
+        fail("wide character in the last column");
+        return;
+    }
     if (pendingWrap_) {
         pendingWrap_ = false;
         x_ = 0;
@@ -60,7 +91,16 @@ void VtModel::put(char32_t ch) {
     Cell c = pen_;
     c.ch = ch;
     c.alternate = shiftOut_ || g0Graphics_;
-    cells_[static_cast<size_t>(y_) * width_ + x_] = c;
+    Cell* row = &cells_[static_cast<size_t>(y_) * width_];
+    row[x_] = c;
+    lastX_ = x_;
+    lastY_ = y_;
+    if (wide) {
+        Cell tail = pen_;
+        tail.tail = true;
+        row[++x_] = tail;
+    }
+    repairRow(y_);
     if (x_ < width_ - 1) {
         ++x_;
     } else if (newlineGlitch_) {
@@ -80,6 +120,8 @@ void VtModel::feed(const std::string& bytes) {
     const size_t n = bytes.size();
     while (i < n) {
         const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        // Anything but a character ends the one that marks could join.
+        if (c < 0x80 && (c < 0x20 || c == 0x7F)) lastX_ = -1;
         if (c == 0x1B) {
             if (i + 1 >= n) {
                 fail("lone ESC");
@@ -272,6 +314,7 @@ void VtModel::csi(char prefix, const std::vector<int>& params, char intermediate
         int k = std::min(p(0, 1), width_ - x_);
         Cell* row = &cells_[static_cast<size_t>(y_) * width_];
         std::fill(row + x_, row + x_ + k, blank());
+        repairRow(y_);
         break;
     }
     case '@': {
@@ -280,6 +323,7 @@ void VtModel::csi(char prefix, const std::vector<int>& params, char intermediate
         Cell* row = &cells_[static_cast<size_t>(y_) * width_];
         std::move_backward(row + x_, row + width_ - k, row + width_);
         std::fill(row + x_, row + x_ + k, Cell{});
+        repairRow(y_);
         break;
     }
     case 'P': {
@@ -288,6 +332,7 @@ void VtModel::csi(char prefix, const std::vector<int>& params, char intermediate
         Cell* row = &cells_[static_cast<size_t>(y_) * width_];
         std::move(row + x_ + k, row + width_, row + x_);
         std::fill(row + width_ - k, row + width_, Cell{});
+        repairRow(y_);
         break;
     }
     case 'm': {

@@ -1,17 +1,19 @@
 #pragma once
 // A small model of an xterm-like terminal for tests: it replays the bytes
 // the screen writer sends (cursor motion, insert/delete character, SGR
-// colours, UTF-8, auto-wrap with the pending-wrap state, erasing
-// characters, the scrolling
-// region with index, reverse index, scroll up/down and insert/delete line)
-// and reports any byte sequence it does not know, so that tests can compare
-// the picture a real terminal would show with the frame. It is stricter than
-// a real terminal where the writer must not rely on a detail: after setting
-// the scrolling region, and after inserting or deleting lines, the cursor
-// counts as lost until it is placed again, and anything that depends on
-// where it is counts as an error.
+// colours, UTF-8 with wide characters and zero-width marks, auto-wrap with the pending-wrap state,
+// erasing characters, the scrolling region with index, reverse index, scroll up/down and
+// insert/delete line) and reports any byte sequence it does not know, so that tests can compare the
+// picture a real terminal would show with the frame. It is stricter than a real terminal where the
+// writer must not rely on a detail: after setting the scrolling region, and after inserting or
+// deleting lines, the cursor counts as lost until it is placed again, and anything that depends on
+// where it is counts as an error. A wide character (two columns by
+// host::charWidth) is a cell and a tail cell; writing over, inserting or
+// deleting or erasing at either half blanks the other, as xterm does, and
+// a wide character sent for the last column counts as an error.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace termtest {
@@ -25,6 +27,8 @@ public:
         bool bold = false;
         bool reverse = false;
         bool alternate = false; // drawn with the alternate character set
+        std::u32string marks;   // zero-width code points after `ch`
+        bool tail = false;      // the right half of the wide character to the left
     };
 
     // `newlineGlitch`: writing the last column leaves the cursor there until
@@ -51,6 +55,8 @@ public:
 
 private:
     void put(char32_t ch);
+    // Blanks the halves of wide characters that lost their partner in row y.
+    void repairRow(int y);
     void csi(char prefix, const std::vector<int>& params, char intermediate, char final);
     void fail(const std::string& what);
     // An erased cell: blank, in the current colours with bce.
@@ -65,6 +71,7 @@ private:
     std::vector<Cell> cells_;
     int x_ = 0, y_ = 0;
     bool pendingWrap_ = false;
+    int lastX_ = -1, lastY_ = -1; // the cell written last, for zero-width marks
     bool xLost_ = false, yLost_ = false;
     int top_ = 0, bottom_; // the scrolling region
     int scrolls_ = 0;

@@ -159,3 +159,29 @@ TEST_F(ChDirDialogs, RevertGoesBackToTheStartingDirectory) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ChDirDialogs, NamesAfterTheTreeLinesAreShownAsHostNames) {
+    // A name that is not UTF-8 keeps its bytes' glyphs and never joins the
+    // tree's line before it; a wide name takes two cells a character.
+    ScopedUtf8Locale utf8;
+    tree.dir("sub/\x80x");
+    tree.dir("sub/中文");
+    auto* d = new ChDirDialog(cdNormal, 101);
+    ASSERT_TRUE(d->showDirectory(tree.path("sub")));
+    program.desktop()->insert(d);
+    program.updateCursor();
+    screen.flush(program.frame());
+    const std::vector<std::string> picture = screen.utf8Text(Rect(0, 0, 80, 25));
+    auto shows = [&](const std::string& s) {
+        for (const std::string& row : picture)
+            if (row.find(s) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(shows("├─Çx ")) << "the byte 0x80 as its glyph";
+    EXPECT_TRUE(shows("└─中文 "));
+    View::destroy(d);
+}
+
+} // namespace

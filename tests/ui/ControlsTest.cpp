@@ -68,6 +68,80 @@ TEST_F(Controls, InputLineEditing) {
     }
 }
 
+TEST_F(Controls, InputLineEditsUtf8ByCharacter) {
+    ScopedUtf8Locale utf8;
+    // A script step: a key, or UTF-8 text typed on a UTF-8 terminal.
+    struct Step {
+        uint16_t code = 0;
+        uint8_t mods = 0;
+        const char* typed = nullptr;
+    };
+    struct Case {
+        const char* name;
+        const char* initial;
+        std::vector<Step> steps;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"typed characters go in as UTF-8", "old", {{.typed = "Grüße 中😀"}}, "Grüße 中😀"},
+        {"Backspace deletes a whole character", "a中", {{kbEnd}, {kbBack}}, "a"},
+        {"Left steps over a wide character, Del deletes it",
+         "a中b",
+         {{kbEnd}, {kbLeft}, {kbLeft}, {kbDel}},
+         "ab"},
+        {"a mark and its base are one character", "e\u0301x", {{kbEnd}, {kbLeft}, {kbBack}}, "x"},
+        {"Shift with arrows selects characters",
+         "中文字",
+         {{kbHome}, {kbRight, kbLeftShift}, {.typed = "x"}},
+         "x文字"},
+        {"overwriting replaces a character", "中b", {{kbHome}, {kbIns}, {.typed = "a"}}, "ab"},
+        {"a key without its character types its glyph", "", {{0x0081}}, "ü"},
+        {"an invalid byte is one character", "a\xff", {{kbEnd}, {kbBack}}, "a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FindRecord rec = findRecord(c.initial, 0);
+        for (const Step& st : c.steps) {
+            if (st.typed)
+                screen.pushUtf8Text(st.typed);
+            else
+                key(st.code, st.mods);
+        }
+        key(kbEnter);
+        ASSERT_EQ(run(rec), cmdOk);
+        EXPECT_EQ(recordText(rec), c.expected);
+    }
+}
+
+TEST_F(Controls, InputLineScrollsByCellsInUtf8) {
+    ScopedUtf8Locale utf8;
+    struct Case {
+        const char* name;
+        const char* text;
+        bool home;
+        const char* shown; // screen columns 2-11, as the terminal shows them
+        int cursorX;
+    };
+    const std::vector<Case> cases = {
+        {"the end in view", "中中中中中中", false, "\u25C4中中中   ", 9},
+        {"the start in view", "中中中中中中", true, " 中中中中\u25BA", 3},
+        {"a wide character that does not fit is a blank", "a中中中中中", true, " a中中中 \u25BA",
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* d = new Dialog(Rect(0, 0, 30, 8), "T");
+        d->insert(new InputLine(Rect(2, 2, 12, 3), 40)); // 8 text cells, at screen (2, 3)
+        uint8_t rec[41] = {};
+        rec[0] = static_cast<uint8_t>(std::string_view(c.text).size());
+        std::string_view(c.text).copy(reinterpret_cast<char*>(rec + 1), rec[0]);
+        key(c.home ? kbHome : kbEnd);
+        executeDialog(d, rec);
+        EXPECT_EQ(screen.utf8Text(Rect(2, 3, 12, 4)).at(0), c.shown);
+        EXPECT_EQ(screen.screen().cursor, Point(c.cursorX, 3));
+    }
+}
+
 TEST_F(Controls, InputLineStopsAtItsMaximumAndStillTakesTheLetters) {
     auto* d = new Dialog(Rect(0, 0, 30, 8), "T");
     auto* line = new InputLine(Rect(2, 2, 20, 3), 5);
@@ -245,6 +319,19 @@ TEST(StaticTextLayout, LinesCentringAndWrapping) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(StaticText::layout(c.text, c.width), c.rows);
+    }
+    // Host text in a UTF-8 locale is measured in cells and cut between
+    // characters.
+    ScopedUtf8Locale utf8;
+    const std::vector<Case> hostCases = {
+        {"wide characters take two cells", "中文 ab", 5, {"中文", "ab"}},
+        {"a cut never splits a character", "Grüßeü", 4, {"Grüß", "eü"}},
+        {"a wide character wider than the view has a row", "中文", 1, {"中", "文"}},
+        {"centring counts cells", "\x03中", 6, {"  中"}},
+    };
+    for (const Case& c : hostCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(StaticText::layout(c.text, c.width, StaticText::Kind::Host), c.rows);
     }
 }
 

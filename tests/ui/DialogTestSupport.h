@@ -4,6 +4,7 @@
 // consumes them; when the script runs out every modal loop ends with
 // cmdCancel, and the screen keeps the last picture shown.
 
+#include "platform/host/Unicode.h"
 #include "platform/ui/Commands.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Dialog.h"
@@ -20,6 +21,19 @@
 #include <vector>
 
 namespace uitest {
+
+// Makes texts and host names UTF-8 (a UTF-8 locale) for the life of the
+// object.
+class ScopedUtf8Locale {
+public:
+    ScopedUtf8Locale() : old_(host::utf8Locale()) { host::setUtf8Locale(true); }
+    ~ScopedUtf8Locale() { host::setUtf8Locale(old_); }
+    ScopedUtf8Locale(const ScopedUtf8Locale&) = delete;
+    ScopedUtf8Locale& operator=(const ScopedUtf8Locale&) = delete;
+
+private:
+    bool old_;
+};
 
 class TestProgram : public ui::Program {
 public:

@@ -162,6 +162,32 @@ TEST_F(FileDialogs, AnswersTheFullPathOfTheChosenFile) {
     }
 }
 
+TEST_F(FileDialogs, Utf8NamesAreListedAsTheyReadAndOpenWhenTyped) {
+    ScopedUtf8Locale utf8;
+    tree.file("Übersicht.txt");
+    tree.file("中文.txt");
+    // The list shows the names as characters, a wide one over two cells.
+    pushSentinel();
+    std::string name = tree.root() + "/*.txt";
+    FileDialog* d = make();
+    d->setData(&name);
+    program.desktop()->insert(d);
+    program.updateCursor();
+    screen.flush(program.frame());
+    const std::vector<std::string> rows = screen.utf8Text(
+        Rect(firstListRow.x, firstListRow.y, firstListRow.x + 16, firstListRow.y + 3));
+    EXPECT_EQ(rows, (Strings{" a.txt          ", " Übersicht.txt  ", " 中文.txt       "}));
+    View::destroy(d);
+    onlySentinelLeft();
+
+    // The name typed on a UTF-8 terminal names the file the list shows.
+    screen.pushUtf8Text("Übersicht.txt");
+    key(kbEnter);
+    name = tree.root() + "/*.*";
+    ASSERT_EQ(run(name), cmdOk);
+    EXPECT_EQ(name, tree.path("Übersicht.txt"));
+}
+
 TEST_F(FileDialogs, DoubleClickAndTheOpenButtonChoose) {
     std::string name = tree.root() + "/*.*";
     click(firstListRow + Point(2, 1), true);

@@ -120,3 +120,20 @@ TEST(FormatMessage, ReplacesTheFirstPlaceholder) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MessageBoxes, AFileNameInTheMessageIsShownAsItsCharacters) {
+    // The text area is 35 cells wide at box column 3: the name's wide
+    // characters take two cells each and wrap as whole characters.
+    ScopedUtf8Locale utf8;
+    messageBox("Cannot open %s.", "/tmp/Grüße/中文中文中文中文中文中文中.txt",
+               mfError | mfOKButton);
+    const std::vector<std::string> rows =
+        screen.utf8Text(Rect(boxOrigin.x + 3, boxOrigin.y + 2, boxOrigin.x + 38, boxOrigin.y + 5));
+    EXPECT_EQ(rows, (std::vector<std::string>{"Cannot open                        ",
+                                              "/tmp/Grüße/中文中文中文中文中文中文",
+                                              "中.txt.                            "}));
+}
+
+} // namespace

@@ -4,13 +4,16 @@
 // resizes down to 1 x 1.
 
 #include "platform/ui/Window.h"
+#include "platform/host/Unicode.h"
 #include "platform/ui/Background.h"
 #include "platform/ui/Commands.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Frame.h"
+#include "platform/ui/Glyphs.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Program.h"
 #include "platform/ui/ScriptedBackend.h"
+#include "platform/ui/StaticText.h"
 
 #include <gtest/gtest.h>
 
@@ -180,6 +183,41 @@ TEST_F(WindowTest, TitleIsAskedAtEachDrawAndCutToFit) {
     w->frame()->setBounds(Rect(0, 0, 3, 2));
     program.redrawAll();
     EXPECT_EQ(row(1, 0, 3), "#=#");
+}
+
+TEST_F(WindowTest, WideCharactersCutByAnEdgeOrAWindowInFrontShowAsBlanks) {
+    const bool oldLocale = host::utf8Locale();
+    host::setUtf8Locale(true);
+    // A text with a wide character cut by its window's right edge, and a
+    // window in front that covers the tail of another; the window in
+    // front has a title with wide characters, cut to fit.
+    TestWindow* back = add(Rect(0, 0, 20, 5), "back");
+    for (int y = 1; y <= 2; ++y) {
+        auto* text = new StaticText(Rect(1, y, 19, y + 1), "abc中中中中中中中中");
+        text->setKind(StaticText::Kind::Host);
+        back->insert(text);
+    }
+    add(Rect(9, 2, 33, 5), "Grüße 中中中中.txt");
+    program.updateCursor();
+    screen.flush(program.frame());
+    EXPECT_EQ(screen.utf8Text(Rect(0, 2, 34, 5)),
+              (std::vector<std::string>{"│abc中中中中中中中 │              ",
+                                        "│abc中中 ╔═[■]═ Grüße 中中 ═[↑]═╗ ",
+                                        "│        ║                      ║ "}));
+    // The frame holds no half without its other half.
+    const ScreenBuffer& f = screen.screen();
+    for (int y = 0; y < f.height(); ++y)
+        for (int x = 0; x < f.width(); ++x) {
+            const bool head = isWideGlyph(f.at(x, y).ch);
+            const bool tail = f.at(x, y).ch == wideTail;
+            if (head) {
+                EXPECT_TRUE(x + 1 < f.width() && f.at(x + 1, y).ch == wideTail) << x << "," << y;
+            }
+            if (tail) {
+                EXPECT_TRUE(x > 0 && isWideGlyph(f.at(x - 1, y).ch)) << x << "," << y;
+            }
+        }
+    host::setUtf8Locale(oldLocale);
 }
 
 TEST_F(WindowTest, MouseMovesAndResizesWithinLimitsAndDesktop) {
