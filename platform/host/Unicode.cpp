@@ -13,12 +13,6 @@ namespace host {
 namespace {
 bool utf8LocaleFlag = false;
 
-// The C0 and C1 controls and DEL: they are shown as glyphs of their own
-// (or as U+FFFD) and never carry marks.
-bool isControl(char32_t cp) {
-    return cp < 0x20 || (cp >= 0x7F && cp < 0xA0);
-}
-
 bool isContinuation(uint8_t b) {
     return (b & 0xC0) == 0x80;
 }
@@ -40,39 +34,6 @@ bool environmentLocaleIsUtf8() {
                       (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
     freelocale(loc);
     return utf8;
-}
-
-int decodeUtf8(const uint8_t* p, size_t n, char32_t& cp) {
-    if (n == 0) return 0;
-    const uint8_t c0 = p[0];
-    if (c0 < 0x80) {
-        cp = c0;
-        return 1;
-    }
-    int need = 0;
-    uint8_t lo = 0x80, hi = 0xBF;
-    if (c0 >= 0xC2 && c0 <= 0xDF) {
-        need = 1;
-    } else if (c0 >= 0xE0 && c0 <= 0xEF) {
-        need = 2;
-        if (c0 == 0xE0) lo = 0xA0;
-        if (c0 == 0xED) hi = 0x9F; // no surrogates
-    } else if (c0 >= 0xF0 && c0 <= 0xF4) {
-        need = 3;
-        if (c0 == 0xF0) lo = 0x90;
-        if (c0 == 0xF4) hi = 0x8F; // nothing beyond U+10FFFF
-    } else {
-        return 0;
-    }
-    if (n <= static_cast<size_t>(need)) return 0;
-    char32_t v = c0 & (need == 1 ? 0x1F : need == 2 ? 0x0F : 0x07);
-    for (int k = 1; k <= need; ++k) {
-        const uint8_t ck = p[k];
-        if (ck < (k == 1 ? lo : 0x80) || ck > (k == 1 ? hi : 0xBF)) return 0;
-        v = v << 6 | (ck & 0x3F);
-    }
-    cp = v;
-    return need + 1;
 }
 
 int encodeUtf8(char32_t cp, char* out) {
@@ -127,6 +88,7 @@ struct WidthEntry {
     char32_t cp = 0xFFFFFFFF;
     int8_t width = 0;
     bool zeroWidth = false;
+    bool shown = false;
 };
 WidthEntry widthCache[256];
 
@@ -141,17 +103,32 @@ const WidthEntry& widthEntry(char32_t cp) {
         const auto category = utf8proc_category(static_cast<utf8proc_int32_t>(cp));
         e.zeroWidth =
             e.width == 0 && category != UTF8PROC_CATEGORY_ZL && category != UTF8PROC_CATEGORY_ZP;
+        switch (category) {
+        case UTF8PROC_CATEGORY_CC:
+        case UTF8PROC_CATEGORY_CS:
+        case UTF8PROC_CATEGORY_CO:
+        case UTF8PROC_CATEGORY_CN:
+        case UTF8PROC_CATEGORY_ZL:
+        case UTF8PROC_CATEGORY_ZP:
+            e.shown = false;
+            break;
+        default:
+            e.shown = true;
+        }
     }
     return e;
 }
 } // namespace
 
-bool isZeroWidth(char32_t cp) {
-    return cp >= 0x300 && widthEntry(cp).zeroWidth;
+bool isZeroWidthSlow(char32_t cp) {
+    return widthEntry(cp).zeroWidth;
 }
 
-int charWidth(char32_t cp) {
-    if (cp < 0x300) return 1;
+bool isShownSlow(char32_t cp) {
+    return widthEntry(cp).shown;
+}
+
+int charWidthSlow(char32_t cp) {
     return widthEntry(cp).width;
 }
 
@@ -179,32 +156,12 @@ char32_t foldCase(char32_t cp) {
     return static_cast<char32_t>(utf8proc_tolower(upper));
 }
 
-Utf8Char nextUtf8Char(const uint8_t* p, size_t n) {
-    Utf8Char c;
-    if (n == 0) {
-        c.bytes = 0;
-        return c;
-    }
-    char32_t cp;
-    int len = p[0] < 0x80 ? (cp = p[0], 1) : decodeUtf8(p, n, cp);
-    if (len == 0) {
-        c.bytes = 1;
-        c.base = p[0];
-        return c;
-    }
-    c.valid = true;
-    c.base = cp;
-    const int w = charWidth(cp);
-    c.width = static_cast<uint8_t>(w == 2 ? 2 : 1);
-    size_t used = static_cast<size_t>(len);
-    if (!isControl(cp)) {
-        // Zero-width code points join the character; ASCII never does.
-        while (used < n && p[used] >= 0x80) {
-            char32_t next;
-            len = decodeUtf8(p + used, n - used, next);
-            if (len == 0 || !isZeroWidth(next)) break;
-            used += static_cast<size_t>(len);
-        }
+Utf8Char withFollowingMarks(const uint8_t* p, size_t n, Utf8Char c, size_t used) {
+    while (used < n && p[used] >= 0xCC) {
+        char32_t next;
+        const int len = decodeUtf8(p + used, n - used, next);
+        if (len == 0 || !isZeroWidth(next)) break;
+        used += static_cast<size_t>(len);
     }
     c.bytes = static_cast<uint16_t>(used);
     return c;

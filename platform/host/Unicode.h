@@ -23,7 +23,36 @@ bool environmentLocaleIsUtf8();
 // available) with its code point in `cp`, or 0 when the bytes there are
 // not one (an invalid byte, a truncated sequence, an overlong form, a
 // surrogate, a code point beyond U+10FFFF).
-int decodeUtf8(const uint8_t* p, size_t n, char32_t& cp);
+inline int decodeUtf8(const uint8_t* p, size_t n, char32_t& cp) {
+    if (n == 0) return 0;
+    const uint8_t c0 = p[0];
+    cp = c0;
+    if (c0 < 0x80) return 1;
+    if (c0 >= 0xC2 && c0 <= 0xDF) {
+        if (n < 2 || (p[1] & 0xC0) != 0x80) return 0;
+        cp = static_cast<char32_t>(c0 & 0x1F) << 6 | (p[1] & 0x3F);
+        return 2;
+    }
+    if (c0 >= 0xE0 && c0 <= 0xEF) {
+        if (n < 3) return 0;
+        const uint8_t lo = c0 == 0xE0 ? 0xA0 : 0x80;
+        const uint8_t hi = c0 == 0xED ? 0x9F : 0xBF; // no surrogates
+        if (p[1] < lo || p[1] > hi || (p[2] & 0xC0) != 0x80) return 0;
+        cp = static_cast<char32_t>(c0 & 0x0F) << 12 | static_cast<char32_t>(p[1] & 0x3F) << 6 |
+             (p[2] & 0x3F);
+        return 3;
+    }
+    if (c0 >= 0xF0 && c0 <= 0xF4) {
+        if (n < 4) return 0;
+        const uint8_t lo = c0 == 0xF0 ? 0x90 : 0x80;
+        const uint8_t hi = c0 == 0xF4 ? 0x8F : 0xBF; // nothing beyond U+10FFFF
+        if (p[1] < lo || p[1] > hi || (p[2] & 0xC0) != 0x80 || (p[3] & 0xC0) != 0x80) return 0;
+        cp = static_cast<char32_t>(c0 & 0x07) << 18 | static_cast<char32_t>(p[1] & 0x3F) << 12 |
+             static_cast<char32_t>(p[2] & 0x3F) << 6 | (p[3] & 0x3F);
+        return 4;
+    }
+    return 0;
+}
 // Writes the UTF-8 form of `cp` (at most 4 bytes) to `out`; answers its length.
 int encodeUtf8(char32_t cp, char* out);
 // Appends the UTF-8 form of `cp` to `s`.
@@ -34,12 +63,41 @@ inline bool isValidUtf8(std::string_view s) {
     return isValidUtf8(reinterpret_cast<const uint8_t*>(s.data()), s.size());
 }
 
+// The blocks most texts are made of, answered without a table: below
+// U+0300 every code point is one column wide and takes none away; the CJK
+// ideographs and the Hangul syllables are wide, assigned and no marks.
+inline bool isPlainNarrow(char32_t cp) {
+    return cp < 0x300;
+}
+inline bool isPlainWide(char32_t cp) {
+    return (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7A3) ||
+           (cp >= 0x3400 && cp <= 0x4DBF);
+}
+bool isZeroWidthSlow(char32_t cp);
+int charWidthSlow(char32_t cp);
+bool isShownSlow(char32_t cp);
+
 // Whether `cp` takes no column of its own and joins the character before it
 // (combining marks, zero-width joiners, variation selectors ...).
-bool isZeroWidth(char32_t cp);
+inline bool isZeroWidth(char32_t cp) {
+    if (isPlainNarrow(cp) || isPlainWide(cp)) return false;
+    return isZeroWidthSlow(cp);
+}
 // The columns `cp` takes on a terminal: 2 for East Asian wide characters and
 // emoji, 0 for zero-width code points, 1 for the others.
-int charWidth(char32_t cp);
+inline int charWidth(char32_t cp) {
+    if (isPlainNarrow(cp)) return 1;
+    if (isPlainWide(cp)) return 2;
+    return charWidthSlow(cp);
+}
+// Whether a terminal may be sent `cp`: not a control, a surrogate, a
+// private or unassigned code point, or a line or paragraph separator.
+inline bool isShownCodePoint(char32_t cp) {
+    if (cp < 0x80) return cp >= 0x20 && cp < 0x7F;
+    if (cp < 0xA0) return false;
+    if (isPlainNarrow(cp) || isPlainWide(cp)) return true;
+    return isShownSlow(cp);
+}
 // Whether `cp` is a letter or a digit of any script.
 bool isLetterOrDigit(char32_t cp);
 // The simple case folding of `cp`: the lower-case form of its capital, so
@@ -59,7 +117,35 @@ struct Utf8Char {
 // characters (below 0x20, 0x7F to 0x9F) never take zero-width code points after
 // them; a zero-width code point with no character before it in the same
 // run is a character of width 1 on its own.
-Utf8Char nextUtf8Char(const uint8_t* p, size_t n);
+// The rest of nextUtf8Char for a character `c` of `len` bytes so far that
+// zero-width code points may follow.
+Utf8Char withFollowingMarks(const uint8_t* p, size_t n, Utf8Char c, size_t len);
+inline Utf8Char nextUtf8Char(const uint8_t* p, size_t n) {
+    Utf8Char c;
+    if (n == 0) {
+        c.bytes = 0;
+        return c;
+    }
+    char32_t cp;
+    const int len = decodeUtf8(p, n, cp);
+    if (len == 0) {
+        c.bytes = 1;
+        c.base = p[0];
+        return c;
+    }
+    c.valid = true;
+    c.base = cp;
+    c.width = charWidth(cp) == 2 ? 2 : 1;
+    // Zero-width code points join the character; ASCII never does, nor
+    // anything below U+0300, whose lead bytes are below 0xCC; controls
+    // take none.
+    const size_t used = static_cast<size_t>(len);
+    if (used >= n || p[used] < 0xCC || cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) {
+        c.bytes = static_cast<uint16_t>(used);
+        return c;
+    }
+    return withFollowingMarks(p, n, c, used);
+}
 // The length of the character that ends at p + n (n bytes available before
 // and including it), by the rule of nextUtf8Char. n > 0.
 size_t prevUtf8CharLength(const uint8_t* p, size_t n);

@@ -20,34 +20,23 @@ ClusterTable& table() {
     return t;
 }
 
-bool mayBeShown(char32_t cp) {
-    switch (utf8proc_category(static_cast<utf8proc_int32_t>(cp))) {
-    case UTF8PROC_CATEGORY_CC:
-    case UTF8PROC_CATEGORY_CS:
-    case UTF8PROC_CATEGORY_CO:
-    case UTF8PROC_CATEGORY_CN:
-    case UTF8PROC_CATEGORY_ZL:
-    case UTF8PROC_CATEGORY_ZP:
-        return false;
-    default:
-        return true;
-    }
-}
-
 constexpr char32_t replacementCharacter = 0xFFFD;
 } // namespace
 
 uint32_t glyphOfCodePoint(char32_t cp) {
     if (cp < 0x80) return cp;
-    if (!mayBeShown(cp)) cp = replacementCharacter;
+    if (!host::isShownCodePoint(cp)) cp = replacementCharacter;
     return unicodeGlyphBase + cp;
 }
 
 uint32_t glyphOfChar(const uint8_t* p, const host::Utf8Char& c) {
     if (!c.valid) return p[0];
+    // A character without marks is its base code point, whose UTF-8 length
+    // tells it apart.
+    const size_t baseLength = c.base < 0x80 ? 1 : c.base < 0x800 ? 2 : c.base < 0x10000 ? 3 : 4;
+    if (baseLength >= c.bytes) return glyphOfCodePoint(c.base);
     char32_t cp;
-    int len = c.base < 0x80 ? 1 : host::decodeUtf8(p, c.bytes, cp);
-    if (static_cast<size_t>(len) >= c.bytes) return glyphOfCodePoint(c.base);
+    int len = static_cast<int>(baseLength);
     const uint32_t baseGlyph = glyphOfCodePoint(c.base);
     std::u32string cluster(1, baseGlyph < unicodeGlyphBase ? c.base : baseGlyph - unicodeGlyphBase);
     for (size_t at = static_cast<size_t>(len); at < c.bytes; at += static_cast<size_t>(len)) {
