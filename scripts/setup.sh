@@ -3,7 +3,7 @@
 # apt-get itself; otherwise it names the command to run and fails.
 set -euo pipefail
 packages=(cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev
-          libncurses-dev ncurses-base ncurses-term tmux python3)
+          libncurses-dev ncurses-base ncurses-term tmux python3 clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
