@@ -4,7 +4,8 @@
 // cursor moves, selections, undo and clipboard transfers towards what the
 // random sequences miss. After every step the editor and the clipboard
 // editor must agree with their models (text, cursor, selection, cursorPos,
-// line count, undo record, block size).
+// line count, undo record, block size), as long as the line numbers fit
+// their 16 bits.
 //
 // Input: the first byte makes the run climb towards the 65520-byte limit
 // (bit 0: each step doubles the text until the limit refuses it); the rest
@@ -19,6 +20,8 @@
 #include <string>
 
 namespace {
+
+constexpr size_t maxLines = 32767;
 
 struct InputChoices {
     fuzz::Input& in;
@@ -38,6 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // A climb ends where the limit first refuses an insertion.
         if (p.climbing && p.m.failures + p.clip.failures > 0) p.climbing = false;
         const char* name = p.step();
+        // Line numbers are signed 16-bit: a text of more than 32767 lines
+        // (a long run of lone CRs) is past what the editor can count, and
+        // the model's unbounded counts no longer apply.
+        if (p.m.lines >= maxLines || p.clip.lines >= maxLines) break;
         const std::string diff = p.differences();
         FUZZ_CHECK(diff.empty(), "step " + std::to_string(step) + " (" + name + "): " + diff);
     }
