@@ -83,7 +83,7 @@ struct Loop {
     size_t bytesFed = 0;
     size_t events = 0;
     std::string decoded;  // the decoder's events, before the tracker
-    bool expired = false; // an expiry changed what was pending
+    bool expired = false; // the decoder was expired at some time-out
 
     explicit Loop(InputDecoder::Options o) : decoder(std::move(o)) {}
 
