@@ -13,7 +13,7 @@ target=${1:-test}
 build_packages=(cmake ninja-build g++ make libncurses-dev libutf8proc-dev ncurses-base ncurses-term)
 package_packages=(dpkg-dev)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev tmux python3 git
-               mandoc groff-base dpkg-dev)
+               mandoc groff-base dpkg-dev clang libclang-rt-14-dev)
 case "$target" in
 build) packages=("${build_packages[@]}") ;;
 package) packages=("${build_packages[@]}" "${package_packages[@]}") ;;

@@ -374,10 +374,13 @@ InputDecoder::Result InputDecoder::matchSpecial(const std::string& b, size_t pos
                                                 bool final) const {
     const size_t avail = b.size() - pos;
     bool prefix = false;
+    // The strings come longest first: a string that is complete waits while
+    // a longer one may still come, so that where a read ends does not
+    // decide which key it was.
     for (const KeyString& k : special_) {
         if (avail >= k.bytes.size()) {
             if (b.compare(pos, k.bytes.size(), k.bytes) == 0)
-                return Result::of(k.bytes.size(), k.event);
+                return prefix ? Result::incomplete() : Result::of(k.bytes.size(), k.event);
         } else if (!final && k.bytes.compare(0, avail, b, pos, avail) == 0) {
             prefix = true;
         }

@@ -316,6 +316,26 @@ TEST(InputDecoder, TerminfoKeyStrings) {
             EXPECT_EQ(got.find('|'), std::string::npos) << name << " " << cap << ": " << got;
         }
     }
+    // Where one string begins another, a read that ends after the shorter
+    // one waits for the rest: split or whole, the bytes make the same key.
+    InputDecoder::Options nested;
+    nested.terminfoKeys = {{"kf1", "\033!F"}, {"kf2", "\033!FF"}};
+    InputDecoder split(nested);
+    split.feed("\033!", 0);
+    split.feed("F", 10);
+    split.feed("F", 20);
+    split.expire(1000);
+    ui::Event ev;
+    ASSERT_TRUE(split.next(ev));
+    EXPECT_EQ(describe(ev), "3C00");
+    EXPECT_FALSE(split.next(ev));
+    split.feed("\033!F", 2000);
+    EXPECT_FALSE(split.next(ev));
+    split.expire(2000 + InputDecoder::sequenceTimeoutMs);
+    ASSERT_TRUE(split.next(ev));
+    EXPECT_EQ(describe(ev), "3B00");
+    checkRows({{"longer string", "\033!FF", "3C00"}, {"shorter string", "\033!F", "3B00"}}, nested);
+
     // The Linux console's Shift-Tab is Esc Tab, which would be Alt-Tab.
     term::TermCaps linux;
     std::string why;

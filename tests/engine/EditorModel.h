@@ -1,0 +1,532 @@
+#pragma once
+// A model of the editor written on std::string, and the random editing steps
+// that run on a TextEditor (with the file editor's block policy) and on the
+// model side by side: typing, deletions, cursor moves, selections, undo and
+// clipboard transfers. After each step compare() tells the first place where
+// the editor and the model disagree. The randomized differential test draws
+// the steps from a seeded generator, the engine's fuzz target from the fuzz
+// input.
+
+#include "EditorTestSupport.h"
+
+#include "platform/ui/ScriptedBackend.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+namespace enginetest {
+
+inline constexpr size_t limit = 65520;
+inline constexpr int16_t pageLines = 5; // the editor's height
+
+inline bool isWord(uint8_t c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+inline size_t countCR(const std::string& s, size_t from, size_t to) {
+    size_t n = 0;
+    const char* p = s.data() + from;
+    const char* end = s.data() + to;
+    while (p < end && (p = static_cast<const char*>(std::memchr(p, '\r', end - p))))
+        ++n, ++p;
+    return n;
+}
+
+// The model: the text as a string, the selection, the cursor, and the undo
+// record by meaning: the bytes the current run deleted (in text order) and
+// the number of bytes before the cursor it inserted.
+struct Model {
+    std::string t;
+    size_t selStart = 0, selEnd = 0, cursor = 0;
+    std::string held;
+    size_t inserted = 0;
+    bool undoEnabled = true;
+    bool isClipboard = false;
+    bool modified = false;
+    bool selecting = false;
+    bool overwrite = false;
+    bool autoIndent = false;
+    int failures = 0;
+    // CR counts of the whole text and of the text before the cursor, kept up
+    // to date from what each step inserts, deletes or moves over (a full
+    // recount checks them now and then).
+    size_t lines = 0;
+    size_t linesBeforeCursor = 0;
+
+    size_t len() const { return t.size(); }
+    uint8_t at(size_t p) const { return static_cast<uint8_t>(t[p]); }
+
+    size_t startOfLine(size_t p) const {
+        if (p == 0) return 0;
+        size_t cr = t.rfind('\r', p - 1);
+        if (cr == std::string::npos) return 0;
+        size_t q = cr + 1;
+        return (q < len() && t[q] == '\n') ? q + 1 : q;
+    }
+    size_t endOfLine(size_t p) const {
+        size_t cr = t.find('\r', p);
+        return cr == std::string::npos ? len() : cr;
+    }
+    size_t stepForward(size_t p) const {
+        if (p >= len()) return p;
+        if (p + 1 == len()) return p + 1;
+        return (t[p] == '\r' && t[p + 1] == '\n') ? p + 2 : p + 1;
+    }
+    size_t stepBack(size_t p) const {
+        if (p <= 1) return 0;
+        return (t[p - 2] == '\r' && t[p - 1] == '\n') ? p - 2 : p - 1;
+    }
+    size_t nextLineStart(size_t p) const { return stepForward(endOfLine(p)); }
+    size_t prevLineStart(size_t p) const { return startOfLine(stepBack(p)); }
+    size_t nextWordStart(size_t p) const {
+        while (p < len() && isWord(at(p)))
+            p = stepForward(p);
+        while (p < len() && !isWord(at(p)))
+            p = stepForward(p);
+        return p;
+    }
+    size_t prevWordStart(size_t p) const {
+        while (p > 0 && !isWord(at(stepBack(p))))
+            p = stepBack(p);
+        while (p > 0 && isWord(at(stepBack(p))))
+            p = stepBack(p);
+        return p;
+    }
+    int columnOf(size_t s, size_t p) const {
+        int c = 0;
+        for (size_t q = s; q < p; ++q)
+            c = t[q] == '\t' ? (c | 7) + 1 : c + 1;
+        return c;
+    }
+    size_t offsetAtColumn(size_t p, int c) const {
+        int col = 0;
+        while (col < c && p < len() && t[p] != '\r') {
+            col = t[p] == '\t' ? (col | 7) + 1 : col + 1;
+            ++p;
+        }
+        return (c > 0 && col > c) ? p - 1 : p;
+    }
+    size_t moveByLines(size_t p, int n) const {
+        size_t origin = p;
+        p = startOfLine(p);
+        int c = columnOf(p, origin);
+        size_t before = origin;
+        while (n != 0) {
+            before = p;
+            if (n < 0)
+                p = prevLineStart(p), ++n;
+            else
+                p = nextLineStart(p), --n;
+        }
+        return p != before ? offsetAtColumn(p, c) : p;
+    }
+
+    void selectSpan(size_t s, size_t e, bool atStart) {
+        size_t p = atStart ? s : e;
+        if (p != cursor) {
+            if (p > cursor)
+                linesBeforeCursor += countCR(t, cursor, p);
+            else
+                linesBeforeCursor -= countCR(t, p, cursor);
+            cursor = p;
+            held.clear();
+            inserted = 0;
+        }
+        selStart = s;
+        selEnd = e;
+    }
+    void moveCursor(size_t p, uint8_t mode) {
+        size_t anchor = p;
+        if (mode & engine::extendMode) anchor = cursor == selStart ? selEnd : selStart;
+        if (p < anchor) {
+            if (mode & engine::lineMode) {
+                p = prevLineStart(nextLineStart(p));
+                anchor = nextLineStart(prevLineStart(anchor));
+            }
+            selectSpan(p, anchor, true);
+        } else {
+            if (mode & engine::lineMode) {
+                p = nextLineStart(p);
+                anchor = prevLineStart(nextLineStart(anchor));
+            }
+            selectSpan(anchor, p, false);
+        }
+    }
+    bool replaceSelection(const std::string& src, bool allowUndo, bool keepSelected) {
+        selecting = false;
+        const size_t d = selEnd - selStart;
+        if (d == 0 && src.empty()) return true;
+        size_t k = 0;
+        if (allowUndo) k = cursor == selStart ? d : (d > inserted ? d - inserted : 0);
+        if (len() + held.size() - d + k + src.size() > limit) {
+            ++failures;
+            selEnd = selStart;
+            return false;
+        }
+        const std::string deleted = t.substr(selStart, d);
+        // The insertion goes where the selection was, or at the cursor when
+        // a failed insertion left it after an emptied selection.
+        const size_t pos = (cursor == selStart || cursor == selEnd) ? selStart : cursor;
+        if (allowUndo) {
+            if (cursor == selStart) {
+                held += deleted;
+            } else if (cursor == selEnd) {
+                held = deleted.substr(0, k) + held;
+                inserted -= d - k;
+            }
+        }
+        const size_t crDeleted = countCR(deleted, 0, d);
+        const size_t crInserted = countCR(src, 0, src.size());
+        if (cursor != selStart && cursor == selEnd) linesBeforeCursor -= crDeleted;
+        linesBeforeCursor += crInserted;
+        lines = lines + crInserted - crDeleted;
+        t.erase(selStart, d);
+        t.insert(pos, src);
+        cursor = pos + src.size();
+        if (!keepSelected) selStart = cursor;
+        selEnd = cursor;
+        if (allowUndo) inserted += src.size();
+        if (!isClipboard) modified = true;
+        return true;
+    }
+    bool insert(const std::string& s, bool keep = false) {
+        return replaceSelection(s, undoEnabled, keep);
+    }
+    void erase() { insert(""); }
+    void deleteSpan(size_t s, size_t e, bool selectionFirst) {
+        if (selectionFirst && selEnd != selStart) return erase();
+        // The span always lies around the cursor (a line start may lie
+        // after it when the cursor stands between CR and LF).
+        s = std::min(s, cursor);
+        e = std::max(e, cursor);
+        selectSpan(cursor, e, true);
+        erase();
+        selectSpan(s, cursor, false);
+        erase();
+    }
+    void breakLine() {
+        std::string indent;
+        for (size_t q = startOfLine(cursor); q < cursor && (t[q] == ' ' || t[q] == '\t'); ++q)
+            indent += t[q];
+        if (insert("\r\n") && autoIndent) insert(indent);
+    }
+    void undo() {
+        if (held.empty() && inserted == 0) return;
+        selStart = cursor - inserted;
+        selEnd = cursor;
+        std::string restore = held;
+        held.clear();
+        inserted = 0;
+        replaceSelection(restore, false, true);
+    }
+    void reset(const std::string& text) {
+        t = text;
+        lines = countCR(t, 0, t.size());
+        linesBeforeCursor = 0;
+        selStart = selEnd = cursor = 0;
+        held.clear();
+        inserted = 0;
+        modified = false;
+    }
+    std::string selection() const { return t.substr(selStart, selEnd - selStart); }
+};
+
+// Describes the first difference between the editor and the model, or "".
+inline std::string compare(const engine::TextEditor& ed, const Model& m) {
+    // Messages are built only for a difference: a stream per call would
+    // cost more than the comparison.
+    auto out = [](auto... parts) {
+        std::ostringstream o;
+        (o << ... << parts);
+        return o.str();
+    };
+    if (ed.length != m.len()) {
+        return out("length ", ed.length, " vs ", m.len());
+    }
+    if (ed.gapSize != ed.capacity - ed.length) return "gapSize is not capacity - length";
+    if (ed.capacity != roundedBlockSize(ed.length + ed.undoDeleted))
+        return "capacity " + std::to_string(ed.capacity) + " does not follow the policy";
+    if (std::memcmp(ed.buffer, m.t.data(), std::min<size_t>(ed.cursor, m.len())) != 0 ||
+        (ed.cursor <= m.len() && std::memcmp(ed.buffer + ed.cursor + ed.gapSize,
+                                             m.t.data() + ed.cursor, m.len() - ed.cursor) != 0))
+        return "text differs";
+    if (!(ed.selectionStart <= ed.selectionEnd && ed.selectionEnd <= ed.length) ||
+        !(ed.cursor == ed.selectionStart || ed.cursor == ed.selectionEnd ||
+          (ed.selectionStart == ed.selectionEnd && ed.cursor > ed.selectionEnd)))
+        return "selection invariant broken";
+    if (ed.cursor != m.cursor || ed.selectionStart != m.selStart || ed.selectionEnd != m.selEnd) {
+        return out("cursor/selection ", ed.cursor, " ", ed.selectionStart, "-", ed.selectionEnd,
+                   " vs ", m.cursor, " ", m.selStart, "-", m.selEnd);
+    }
+    const int line = static_cast<int>(m.linesBeforeCursor);
+    const int col = m.columnOf(m.startOfLine(m.cursor), m.cursor);
+    if (ed.cursorPos != ui::Point(col, line)) {
+        return out("cursorPos ", ed.cursorPos.x, ",", ed.cursorPos.y, " vs ", col, ",", line);
+    }
+    if (ed.extent.y != static_cast<int>(m.lines) + 1) return "line count";
+    if (ed.undoDeleted != m.held.size() || ed.undoInserted != m.inserted) {
+        return out("undo record ", ed.undoDeleted, "/", ed.undoInserted, " vs ", m.held.size(), "/",
+                   m.inserted);
+    }
+    if (std::memcmp(ed.buffer + ed.cursor + ed.gapSize - ed.undoDeleted, m.held.data(),
+                    m.held.size()) != 0)
+        return "held undo bytes differ";
+    if (ed.modified != m.modified) return "modified";
+    if (ed.selecting != m.selecting) return "selecting";
+    if (ed.topLine != ed.cursorPos.y || ed.topPtr != ed.startOfLine(ed.cursor))
+        return "topLine/topPtr do not follow the cursor";
+    return "";
+}
+
+inline constexpr char alphabet[] = "abcdefXYZ019_ .,-\t\t\r\r\r\n\x84\xE1";
+
+// An editor and a clipboard editor, each with its model. `Choices` is
+// anything with `size_t below(size_t n)` that answers a number in [0, n); the
+// steps take every decision from it, so the same choices replay the same
+// steps.
+template <class Choices> struct ModelPair {
+    Choices& choices;
+    PolicyEditor ed{ui::Rect(0, 0, 40, pageLines)};
+    PolicyEditor clipEd{ui::Rect(0, 0, 40, pageLines)};
+    Model m;
+    Model clip;
+    // Set when copyToClipboard answered otherwise than the model.
+    bool copyDisagreed = false;
+
+    explicit ModelPair(Choices& c) : choices(c) {
+        clipEd.undoEnabled = false;
+        clip.undoEnabled = false;
+        clip.isClipboard = true;
+        // Like a loaded file: the block has its policy size from the start.
+        setText(ed, "");
+        setText(clipEd, "");
+    }
+
+    size_t below(size_t n) { return choices.below(n); }
+    bool chance(int percent) { return below(100) < static_cast<size_t>(percent); }
+    size_t offset() { return below(m.len() + 1); }
+    std::string randomText(size_t n) {
+        std::string s(n, ' ');
+        for (size_t i = 0; i < n; ++i)
+            s[i] = alphabet[below(sizeof alphabet - 1)];
+        return s;
+    }
+    uint8_t mode() { return static_cast<uint8_t>(below(4)); }
+
+    // When set, the next steps double the text until it hits the limit.
+    bool climbing = false;
+
+    // Runs one random step on both; answers its name.
+    const char* step() {
+        const size_t op = climbing ? 90 : below(100);
+        if (op < 22) { // typing through the event handler
+            const char c = alphabet[below(sizeof alphabet - 1)];
+            if (c == '\r') {
+                ed.breakLine();
+                m.breakLine();
+                return "break line";
+            }
+            if (c == '\n') {
+                const uint8_t b = '\n';
+                ed.insertBytes(&b, 1, false);
+                m.insert("\n");
+                return "insert LF";
+            }
+            if (m.overwrite && m.selEnd == m.selStart && m.endOfLine(m.cursor) != m.cursor) {
+                m.selStart = m.cursor;
+                m.selEnd = m.stepForward(m.cursor);
+            }
+            m.insert(std::string(1, c));
+            ui::Event ev = ui::Event::key(ui::keyCodeOfChar(static_cast<uint8_t>(c)));
+            ed.handleEvent(ev);
+            return "type";
+        }
+        if (op < 27) {
+            // Mostly a few bytes, sometimes a block that crosses the
+            // block-size steps.
+            std::string s = randomText(chance(15) ? 1 + below(6000) : 1 + below(20));
+            bool keep = chance(20);
+            ed.insertBytes(reinterpret_cast<const uint8_t*>(s.data()), s.size(), keep);
+            m.insert(s, keep);
+            return "insert bytes";
+        }
+        if (op < 40) { // deletions
+            const size_t p = m.cursor;
+            size_t s = p, e = p;
+            bool selFirst = false;
+            const char* name = "";
+            switch (below(6)) {
+            case 0:
+                s = m.stepBack(p), selFirst = true, name = "backspace";
+                break;
+            case 1:
+                e = m.stepForward(p), selFirst = true, name = "delete";
+                break;
+            case 2:
+                e = m.nextWordStart(p), name = "delete word";
+                break;
+            case 3:
+                s = m.startOfLine(p), name = "delete to line start";
+                break;
+            case 4:
+                e = m.endOfLine(p), name = "delete to line end";
+                break;
+            default:
+                s = m.startOfLine(p), e = m.nextLineStart(p), name = "delete line";
+                break;
+            }
+            // A failed insertion may leave the cursor after an emptied
+            // selection; deletions are defined around the cursor only.
+            ed.deleteSpan(s, e, selFirst);
+            m.deleteSpan(s, e, selFirst);
+            return name;
+        }
+        if (op < 62) { // cursor moves
+            const size_t p = m.cursor;
+            const uint8_t md = chance(30) ? engine::extendMode : 0;
+            size_t to = p;
+            switch (below(12)) {
+            case 0:
+                to = m.stepBack(p);
+                break;
+            case 1:
+                to = m.stepForward(p);
+                break;
+            case 2:
+                to = m.prevWordStart(p);
+                break;
+            case 3:
+                to = m.nextWordStart(p);
+                break;
+            case 4:
+                to = m.startOfLine(p);
+                break;
+            case 5:
+                to = m.endOfLine(p);
+                break;
+            case 6:
+                to = m.moveByLines(p, -1);
+                break;
+            case 7:
+                to = m.moveByLines(p, 1);
+                break;
+            case 8:
+                to = m.moveByLines(p, -(pageLines - 1));
+                break;
+            case 9:
+                to = m.moveByLines(p, pageLines - 1);
+                break;
+            case 10:
+                to = 0;
+                break;
+            default:
+                to = m.len();
+                break;
+            }
+            ed.moveCursor(static_cast<uint16_t>(to), md);
+            m.moveCursor(to, md);
+            return "move";
+        }
+        if (op < 67) {
+            size_t to = offset();
+            uint8_t md = mode();
+            ed.moveCursor(static_cast<uint16_t>(to), md);
+            m.moveCursor(to, md);
+            return "move anywhere";
+        }
+        if (op < 74) {
+            size_t a = offset(), b = offset();
+            if (a > b) std::swap(a, b);
+            bool atStart = chance(50);
+            ed.selectSpan(static_cast<uint16_t>(a), static_cast<uint16_t>(b), atStart);
+            m.selectSpan(a, b, atStart);
+            return "select";
+        }
+        if (op < 81) {
+            ed.undoLastEdit();
+            m.undo();
+            return "undo";
+        }
+        if (op < 84) {
+            copy();
+            return "copy";
+        }
+        if (op < 86) {
+            if (copy()) {
+                ed.eraseSelection();
+                m.erase();
+            }
+            return "cut";
+        }
+        if (op < 90) {
+            ed.pasteFromClipboard();
+            m.insert(clip.selection());
+            return "paste";
+        }
+        if (op < 92) { // doubles the text: towards the limit
+            const bool atStart = chance(50);
+            ed.selectSpan(0, ed.length, atStart);
+            m.selectSpan(0, m.len(), atStart);
+            copy();
+            size_t to = offset();
+            ed.moveCursor(static_cast<uint16_t>(to), 0);
+            m.moveCursor(to, 0);
+            ed.pasteFromClipboard();
+            m.insert(clip.selection());
+            return "double";
+        }
+        if (op < 94) { // erases most of the text
+            size_t a = below(m.len() / 8 + 1);
+            ed.selectSpan(static_cast<uint16_t>(a), ed.length, false);
+            m.selectSpan(a, m.len(), false);
+            ed.eraseSelection();
+            m.erase();
+            return "erase most";
+        }
+        if (op < 96) {
+            ed.toggleOverwrite();
+            m.overwrite = !m.overwrite;
+            ed.autoIndent = m.autoIndent = chance(50);
+            return "toggle modes";
+        }
+        if (op < 98) {
+            if (chance(50)) {
+                ed.beginBlock();
+                m.selecting = false;
+                m.selectSpan(m.cursor, m.cursor, false);
+                m.selecting = true;
+            } else {
+                ed.dropSelection();
+                m.selecting = false;
+                m.selectSpan(m.cursor, m.cursor, false);
+            }
+            return "block";
+        }
+        std::string s = randomText(below(200));
+        setText(ed, s);
+        m.reset(s);
+        return "load";
+    }
+
+    bool copy() {
+        const std::string sel = m.selection();
+        const bool ok = ed.copyToClipboard();
+        const bool modelOk = clip.replaceSelection(sel, false, true);
+        m.selecting = false;
+        if (ok != modelOk) copyDisagreed = true;
+        return modelOk;
+    }
+
+    // The first difference between either editor and its model, or "".
+    std::string differences() const {
+        if (copyDisagreed) return "copyToClipboard answered otherwise than the model";
+        std::string diff = compare(ed, m);
+        return diff.empty() ? compare(clipEd, clip) : diff;
+    }
+};
+
+} // namespace enginetest

@@ -1,0 +1,274 @@
+// What Fenrox reads: the lines of the source file, the typed answers and
+// the first field of an answer.
+//
+// Line reading: the input is the file, read through a buffer only a little
+// larger than the longest line, so that every refill and every CR at a
+// buffer's end occurs; the lines must be those of a plain reading of the
+// bytes (CR ends a line and takes one LF after it, the data ends at the
+// first Ctrl-Z or at a known length, a longer line is refused).
+//
+// Typing: a session of typed characters, Backspace and Esc on the line
+// editor. The text never passes its limit and holds no control byte but
+// TAB; where the terminal sends whole characters (as terminals do), what
+// the echoes leave on the screen is the text, character for character.
+//
+// Also: the first field of an answer, and the upper-case rule and the cut
+// at a character boundary that the names go through.
+//
+// Input: byte 0 selects the part and its settings (see the cases below).
+
+#include "FuzzCheck.h"
+
+#include "Charset.h"
+#include "FirstField.h"
+#include "LineEditor.h"
+#include "LineReader.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr Charset charsets[4] = {Charset::Utf8, Charset::Latin1, Charset::Cp437, Charset::Ascii};
+
+// The lines of `data` by the plain rule; `tooLong` tells that the reading
+// ends at a line longer than `maxLength`. `length` is where the data ends.
+std::vector<std::string> plainLines(std::string_view data, size_t maxLength, bool& tooLong,
+                                    size_t& length) {
+    std::vector<std::string> lines;
+    tooLong = false;
+    length = data.size();
+    size_t pos = 0;
+    while (pos < data.size()) {
+        size_t cr = data.find('\r', pos);
+        size_t end = cr == std::string_view::npos ? data.size() : cr;
+        if (end - pos > maxLength) {
+            tooLong = true;
+            return lines;
+        }
+        lines.emplace_back(data.substr(pos, end - pos));
+        pos = cr == std::string_view::npos ? data.size() : cr + 1;
+        if (pos < data.size() && data[pos] == '\n') ++pos;
+    }
+    return lines;
+}
+
+void checkLineReader(uint8_t settings, fuzz::Input& in) {
+    const size_t maxLength = 1 + in.below(64);
+    const size_t capacity = maxLength + 2 + in.below(64);
+    const bool knownLength = (settings & 1) != 0;
+    const std::string_view file = in.rest();
+
+    const int fd = ::memfd_create("fenrox-source", 0);
+    FUZZ_CHECK(fd >= 0);
+    FUZZ_CHECK(::write(fd, file.data(), file.size()) == static_cast<ssize_t>(file.size()));
+    FUZZ_CHECK(::lseek(fd, 0, SEEK_SET) == 0);
+
+    // The first pass ends the data at the first Ctrl-Z. With a known
+    // length (the second pass: where the first one ended, or the whole
+    // file) the data is that long and a Ctrl-Z is an ordinary byte.
+    const size_t z = std::min(file.find('\x1A'), file.size());
+    const size_t known = (settings & 2) ? file.size() : z;
+    const std::string_view data = file.substr(0, knownLength ? known : z);
+    bool tooLong = false;
+    size_t dataLength = 0;
+    const std::vector<std::string> expected = plainLines(data, maxLength, tooLong, dataLength);
+
+    LineReader reader(fd, maxLength, capacity);
+    FUZZ_CHECK(reader.isValid());
+    if (knownLength) reader.setDataLength(known);
+    size_t n = 0;
+    for (;;) {
+        std::string_view line;
+        const LineReader::Result r = reader.next(line);
+        if (r == LineReader::Result::Line) {
+            FUZZ_CHECK(n < expected.size(), "line " + std::to_string(n) + " too many");
+            FUZZ_CHECK(line == expected[n], "line " + std::to_string(n) + " '" + std::string(line) +
+                                                "' vs '" + expected[n] + "'");
+            ++n;
+            continue;
+        }
+        FUZZ_CHECK(r != LineReader::Result::ReadError);
+        FUZZ_CHECK(n == expected.size(),
+                   std::to_string(n) + " of " + std::to_string(expected.size()) + " lines");
+        FUZZ_CHECK((r == LineReader::Result::TooLong) == tooLong);
+        if (r == LineReader::Result::End)
+            FUZZ_CHECK(reader.dataRead() == dataLength, std::to_string(reader.dataRead()));
+        break;
+    }
+    ::close(fd);
+}
+
+void checkFirstField(std::string_view line) {
+    const std::string_view field = firstField(line);
+    if (field.empty()) return;
+    FUZZ_CHECK(field.data() >= line.data() &&
+               field.data() + field.size() <= line.data() + line.size());
+    const size_t start = static_cast<size_t>(field.data() - line.data());
+    const size_t blanks = line.find_first_not_of(" \t\n");
+    if (line[blanks] == '"') {
+        FUZZ_CHECK(start == blanks + 1);
+        FUZZ_CHECK(field.find('"') == std::string_view::npos);
+        const size_t after = start + field.size();
+        FUZZ_CHECK(after == line.size() || line[after] == '"');
+    } else {
+        FUZZ_CHECK(start == blanks);
+        FUZZ_CHECK(field.find(',') == std::string_view::npos);
+        const size_t after = start + field.size();
+        FUZZ_CHECK(after == line.size() || line[after] == ',');
+    }
+}
+
+std::string utf8Of(char32_t c) {
+    std::string s;
+    if (c < 0x80) {
+        s += static_cast<char>(c);
+    } else if (c < 0x800) {
+        s += static_cast<char>(0xC0 | (c >> 6));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        s += static_cast<char>(0xE0 | (c >> 12));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        s += static_cast<char>(0xF0 | (c >> 18));
+        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return s;
+}
+
+// The characters of a text as the screen holds them: one cell each, a
+// UTF-8 character with its continuation bytes, a TAB as the blank it was
+// echoed as.
+std::vector<std::string> cellsOf(const std::string& text, bool utf8) {
+    std::vector<std::string> cells;
+    for (char c : text) {
+        const bool continuation = (static_cast<uint8_t>(c) & 0xC0) == 0x80;
+        if (utf8 && continuation && !cells.empty())
+            cells.back() += c;
+        else
+            cells.emplace_back(1, c == '\t' ? ' ' : c);
+    }
+    return cells;
+}
+
+// The screen after the echoes: bytes add to the line, "\b \b" takes its
+// last character away.
+void applyEcho(std::vector<std::string>& screen, const std::string& echo, bool utf8) {
+    if (echo == "\b \b") {
+        FUZZ_CHECK(!screen.empty(), "erased an empty line");
+        screen.pop_back();
+        return;
+    }
+    if (echo.find('\b') != std::string::npos) {
+        for (size_t i = 0; i < echo.size(); i += 3) {
+            FUZZ_CHECK(echo.compare(i, 3, "\b \b") == 0, "odd erasure echo");
+            applyEcho(screen, "\b \b", utf8);
+        }
+        return;
+    }
+    for (char c : echo) {
+        const bool continuation = (static_cast<uint8_t>(c) & 0xC0) == 0x80;
+        if (utf8 && continuation && !screen.empty())
+            screen.back() += c;
+        else
+            screen.emplace_back(1, c);
+    }
+}
+
+void checkLineEditor(uint8_t settings, fuzz::Input& in) {
+    const Charset charset = charsets[settings & 3];
+    const bool utf8 = charset == Charset::Utf8;
+    // Whole characters, as a terminal sends them, or any bytes at all.
+    const bool wholeCharacters = (settings & 4) != 0;
+    const size_t limit = (settings & 8) ? 255 : 1 + in.below(12);
+    LineEditor editor(charset, limit);
+    std::vector<std::string> screen;
+    while (!in.empty()) {
+        const uint8_t op = in.byte();
+        std::string echo;
+        if (op < 16) {
+            echo = editor.deleteLast();
+        } else if (op < 20) {
+            echo = editor.deleteAll();
+            FUZZ_CHECK(editor.text().empty());
+        } else if (!wholeCharacters) {
+            echo = editor.type(in.byte());
+        } else if (!utf8) {
+            echo = editor.type(op);
+        } else {
+            // A character of one to four bytes, TAB or a control key.
+            char32_t c = op < 24 ? op - 20 + 7 : op < 128 ? op : 0;
+            if (op >= 128 && op < 192) c = 0x80 + (op - 128) * 30 + in.below(30);
+            if (op >= 192 && op < 240) c = 0x800 + in.below(0xD800 - 0x800);
+            if (op >= 240) c = 0x10000 + in.below(0x100000);
+            for (char b : utf8Of(c))
+                echo += editor.type(static_cast<uint8_t>(b));
+        }
+        applyEcho(screen, echo, utf8);
+        const std::string& text = editor.text();
+        FUZZ_CHECK(text.size() <= limit, std::to_string(text.size()));
+        for (char c : text)
+            FUZZ_CHECK(c == '\t' || (static_cast<uint8_t>(c) >= 0x20 && c != 0x7F), "control byte");
+        if (wholeCharacters)
+            FUZZ_CHECK(screen == cellsOf(text, utf8), "the screen does not show the text");
+    }
+}
+
+void checkNames(uint8_t settings, fuzz::Input& in) {
+    const Charset charset = charsets[settings & 3];
+    const size_t maxBytes = in.below(300);
+    const std::string_view text = in.rest();
+    const std::string_view cut = cutAtCharacter(text, maxBytes, charset);
+    FUZZ_CHECK(cut.data() == text.data() && cut.size() <= maxBytes);
+    if (text.size() <= maxBytes) FUZZ_CHECK(cut.size() == text.size());
+    if (charset == Charset::Utf8 && cut.size() < text.size()) {
+        FUZZ_CHECK(cut.size() == 0 || (static_cast<uint8_t>(text[cut.size()]) & 0xC0) != 0x80,
+                   "the cut splits a character");
+    } else if (text.size() > maxBytes) {
+        FUZZ_CHECK(cut.size() == maxBytes);
+    }
+
+    const std::string upper = upperCase(text, charset);
+    FUZZ_CHECK(upper.size() == text.size());
+    FUZZ_CHECK(upperCase(upper, charset) == upper, "upper case is not stable");
+    for (size_t i = 0; i < text.size(); ++i) {
+        const uint8_t c = static_cast<uint8_t>(text[i]);
+        if (c < 0x80) {
+            const uint8_t expected = c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+            FUZZ_CHECK(static_cast<uint8_t>(upper[i]) == expected,
+                       "ASCII byte " + std::to_string(i));
+        } else if (charset == Charset::Utf8) {
+            // Lead bytes stay; continuation bytes stay continuation bytes.
+            FUZZ_CHECK(((static_cast<uint8_t>(upper[i]) ^ c) & 0xC0) == 0,
+                       "byte " + std::to_string(i));
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::Input in(data, size);
+    const uint8_t mode = in.byte();
+    switch (mode >> 6) {
+    case 0:
+        checkLineReader(mode, in);
+        break;
+    case 1:
+        checkLineEditor(mode, in);
+        break;
+    case 2:
+        checkFirstField(in.rest());
+        break;
+    default:
+        checkNames(mode, in);
+        break;
+    }
+    return 0;
+}
