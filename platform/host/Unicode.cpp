@@ -67,6 +67,8 @@ void appendUtf8(std::string& s, char32_t cp) {
 bool isValidUtf8(const uint8_t* p, size_t n) {
     size_t i = 0;
     while (i < n) {
+        i += asciiPrefix(p + i, n - i);
+        if (i == n) break;
         if (p[i] < 0x80) {
             ++i;
             continue;

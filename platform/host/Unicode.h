@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -57,6 +58,21 @@ inline int decodeUtf8(const uint8_t* p, size_t n, char32_t& cp) {
 int encodeUtf8(char32_t cp, char* out);
 // Appends the UTF-8 form of `cp` to `s`.
 void appendUtf8(std::string& s, char32_t cp);
+// The number of bytes from p on, of n, before the first byte from 0x80 on.
+inline size_t asciiPrefix(const uint8_t* p, size_t n) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t v;
+        std::memcpy(&v, p + i, 8);
+        if (v & 0x8080808080808080ull) break;
+    }
+    while (i < n && p[i] < 0x80)
+        ++i;
+    return i;
+}
+inline bool isAscii(std::string_view s) {
+    return asciiPrefix(reinterpret_cast<const uint8_t*>(s.data()), s.size()) == s.size();
+}
 // Whether all n bytes at p are well-formed UTF-8.
 bool isValidUtf8(const uint8_t* p, size_t n);
 inline bool isValidUtf8(std::string_view s) {

@@ -70,7 +70,7 @@ int DrawBuffer::moveCStr(int indent, std::string_view s, uint16_t attrs) {
 }
 
 int DrawBuffer::moveHostStr(int indent, std::string_view s, uint8_t attr) {
-    if (!host::utf8Locale()) return moveStr(indent, s, attr);
+    if (!host::utf8Locale() || host::isAscii(s)) return moveStr(indent, s, attr);
     const auto* p = reinterpret_cast<const uint8_t*>(s.data());
     const size_t n = s.size();
     int x = indent;
@@ -108,7 +108,7 @@ int DrawBuffer::moveHostStr(int indent, std::string_view s, uint8_t attr) {
 }
 
 int hostStrWidth(std::string_view s) {
-    if (!host::utf8Locale()) return static_cast<int>(s.size());
+    if (!host::utf8Locale() || host::isAscii(s)) return static_cast<int>(s.size());
     int columns = 0;
     for (size_t at = 0; at < s.size();) {
         int w;
@@ -120,7 +120,8 @@ int hostStrWidth(std::string_view s) {
 
 size_t hostStrPrefix(std::string_view s, int columns) {
     if (columns <= 0) return 0;
-    if (!host::utf8Locale()) return std::min(s.size(), static_cast<size_t>(columns));
+    if (!host::utf8Locale() || host::isAscii(s))
+        return std::min(s.size(), static_cast<size_t>(columns));
     size_t at = 0;
     while (at < s.size()) {
         int w;

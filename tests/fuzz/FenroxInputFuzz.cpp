@@ -77,7 +77,8 @@ void checkLineReader(uint8_t settings, fuzz::Input& in) {
     size_t dataLength = 0;
     const std::vector<std::string> expected = plainLines(data, maxLength, tooLong, dataLength);
 
-    LineReader reader(fd, maxLength, capacity);
+    // The model reads lines as CR texts do; LF texts are the product tests' part.
+    LineReader reader(fd, LineEnd::Cr, maxLength, capacity);
     FUZZ_CHECK(reader.isValid());
     if (knownLength) reader.setDataLength(known);
     size_t n = 0;

@@ -59,17 +59,10 @@ void makeSandbox() {
         if (file) std::fclose(file);
     }
     const std::pair<std::string, std::string> links[] = {
-        {"L", "d"},
-        {"A", s + "d/e"},
-        {"o", "p"},
-        {"p", "o"},
-        {"n", "nothing"},
-        {"u", ".."},
-        {"c", "L/e"},
-        {"d/up", "../d/e/../.."},
-        {"d/e/fl", "../../f"},
-        {"s", "."},
-        {"q", "L/../A/../n"},
+        {"L", "d"},   {"A", s + "d/e"},         {"o", "p"},
+        {"p", "o"},   {"n", "nothing"},         {"u", ".."},
+        {"c", "L/e"}, {"d/up", "../d/e/../.."}, {"d/e/fl", "../../f"},
+        {"s", "."},   {"q", "L/../A/../n"},
     };
     for (const auto& [name, target] : links)
         ok = ok && ::symlink(target.c_str(), (s + name).c_str()) == 0;

@@ -128,7 +128,7 @@ public:
         calls.push_back(c);
         return {c.status, c.taken, c.status == host::WriteStatus::ok ? 0 : EIO};
     }
-    bool endJob() override { return true; }
+    host::JobEnd endJob() override { return host::JobEnd::succeeded; }
 
     bool askRetry() override {
         ++retryQuestions;
