@@ -36,19 +36,19 @@ CELL_H = 18
 FONT_SIZE = 15
 
 LETTER = """\
-Dear Ms Varga,\r
-\r
-thank you for the draft of the spring catalogue. The new layout reads\r
-well; two things are still open:\r
-\r
-  1. The price list on page 4 shows last year's prices.\r
-  2. The photos of the garden chairs are missing.\r
-\r
-Could you send the corrected pages by Friday? The printer needs them\r
-on Monday morning.\r
-\r
-Kind regards,\r
-Tamas\r
+Dear Ms Varga,
+
+thank you for the draft of the «Tavasz» catalogue. The new layout reads
+well; two things are still open:
+
+  1. The price list on page 4 shows last year's prices.
+  2. The photos of the garden chairs are missing.
+
+Could you send the corrected pages by Friday? The printer needs them
+on Monday morning.
+
+Kind regards,
+Tamás
 """
 
 NOTES = """\
