@@ -6,17 +6,27 @@
 // the editor and the model disagree. The randomized differential test draws
 // the steps from a seeded generator, the engine's fuzz target from the fuzz
 // input.
+//
+// In the UTF-8 mode the texts are random characters of 1 to 4 bytes, marks,
+// wide characters and now and then an invalid byte, and the model steps by
+// the character rule, decoded with utf8proc's own iterator. In both modes
+// the editor's own steps, word starts and line moves that a step uses are
+// held against the model's.
 
 #include "EditorTestSupport.h"
 
+#include "platform/host/Unicode.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/ScriptedBackend.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <utf8proc.h>
 
 namespace enginetest {
 
@@ -36,6 +46,33 @@ inline size_t countCR(const std::string& s, size_t from, size_t to) {
     return n;
 }
 
+// One character of a UTF-8 text at t[p .. end): a code point with the
+// zero-width ones after it (none after a control), or one byte that is not
+// well-formed UTF-8. Its length, its columns and whether it is a word
+// character.
+struct Char {
+    size_t len;
+    int width;
+    bool word;
+};
+inline Char charOf(const std::string& t, size_t p, size_t end) {
+    const auto* b = reinterpret_cast<const utf8proc_uint8_t*>(t.data());
+    utf8proc_int32_t cp;
+    const auto n = utf8proc_iterate(b + p, static_cast<utf8proc_ssize_t>(end - p), &cp);
+    if (n <= 0) return {1, 1, isWord(b[p])};
+    Char c{static_cast<size_t>(n), host::charWidth(cp) == 2 ? 2 : 1,
+           cp < 0x80 ? isWord(static_cast<uint8_t>(cp)) : host::isLetterOrDigit(cp)};
+    const bool control = cp < 0x20 || (cp >= 0x7F && cp < 0xA0);
+    while (!control && p + c.len < end) {
+        utf8proc_int32_t next;
+        const auto m =
+            utf8proc_iterate(b + p + c.len, static_cast<utf8proc_ssize_t>(end - p - c.len), &next);
+        if (m <= 0 || !host::isZeroWidth(next)) break;
+        c.len += static_cast<size_t>(m);
+    }
+    return c;
+}
+
 // The model: the text as a string, the selection, the cursor, and the undo
 // record by meaning: the bytes the current run deleted (in text order) and
 // the number of bytes before the cursor it inserted.
@@ -50,6 +87,7 @@ struct Model {
     bool selecting = false;
     bool overwrite = false;
     bool autoIndent = false;
+    bool utf8 = false; // a UTF-8 text: characters by the rule above
     int failures = 0;
     // CR counts of the whole text and of the text before the cursor, kept up
     // to date from what each step inserts, deletes or moves over (a full
@@ -74,41 +112,63 @@ struct Model {
     size_t stepForward(size_t p) const {
         if (p >= len()) return p;
         if (p + 1 == len()) return p + 1;
-        return (t[p] == '\r' && t[p + 1] == '\n') ? p + 2 : p + 1;
+        if (t[p] == '\r' && t[p + 1] == '\n') return p + 2;
+        return utf8 ? p + charOf(t, p, len()).len : p + 1;
     }
     size_t stepBack(size_t p) const {
         if (p <= 1) return 0;
-        return (t[p - 2] == '\r' && t[p - 1] == '\n') ? p - 2 : p - 1;
+        if (t[p - 2] == '\r' && t[p - 1] == '\n') return p - 2;
+        if (!utf8) return p - 1;
+        // A character begins at every ASCII byte: read from the last one
+        // before p up to p, as if the text ended there.
+        size_t q = p - 1;
+        while (q > 0 && at(q) >= 0x80)
+            --q;
+        size_t last = q;
+        while (q < p) {
+            last = q;
+            q += charOf(t, q, p).len;
+        }
+        return last;
     }
+    bool wordAt(size_t p) const { return utf8 ? charOf(t, p, len()).word : isWord(at(p)); }
     size_t nextLineStart(size_t p) const { return stepForward(endOfLine(p)); }
     size_t prevLineStart(size_t p) const { return startOfLine(stepBack(p)); }
     size_t nextWordStart(size_t p) const {
-        while (p < len() && isWord(at(p)))
+        while (p < len() && wordAt(p))
             p = stepForward(p);
-        while (p < len() && !isWord(at(p)))
+        while (p < len() && !wordAt(p))
             p = stepForward(p);
         return p;
     }
     size_t prevWordStart(size_t p) const {
-        while (p > 0 && !isWord(at(stepBack(p))))
+        while (p > 0 && !wordAt(stepBack(p)))
             p = stepBack(p);
-        while (p > 0 && isWord(at(stepBack(p))))
+        while (p > 0 && wordAt(stepBack(p)))
             p = stepBack(p);
         return p;
     }
+    // The length and columns of the character at q (TAB aside).
+    Char charAt(size_t q) const { return utf8 ? charOf(t, q, len()) : Char{1, 1, false}; }
     int columnOf(size_t s, size_t p) const {
         int c = 0;
-        for (size_t q = s; q < p; ++q)
-            c = t[q] == '\t' ? (c | 7) + 1 : c + 1;
+        for (size_t q = s; q < p;) {
+            const Char ch = charAt(q);
+            c = t[q] == '\t' ? (c | 7) + 1 : c + ch.width;
+            q += ch.len;
+        }
         return c;
     }
     size_t offsetAtColumn(size_t p, int c) const {
         int col = 0;
+        size_t last = 0;
         while (col < c && p < len() && t[p] != '\r') {
-            col = t[p] == '\t' ? (col | 7) + 1 : col + 1;
-            ++p;
+            const Char ch = charAt(p);
+            col = t[p] == '\t' ? (col | 7) + 1 : col + ch.width;
+            last = ch.len;
+            p += ch.len;
         }
-        return (c > 0 && col > c) ? p - 1 : p;
+        return (c > 0 && col > c) ? p - last : p;
     }
     size_t moveByLines(size_t p, int n) const {
         size_t origin = p;
@@ -233,6 +293,10 @@ struct Model {
         modified = false;
     }
     std::string selection() const { return t.substr(selStart, selEnd - selStart); }
+    // Whether the kept line counts differ from a full count of the text.
+    bool linesDrifted() const {
+        return lines != countCR(t, 0, len()) || linesBeforeCursor != countCR(t, 0, cursor);
+    }
 };
 
 // Describes the first difference between the editor and the model, or "".
@@ -276,6 +340,7 @@ inline std::string compare(const engine::TextEditor& ed, const Model& m) {
                     m.held.size()) != 0)
         return "held undo bytes differ";
     if (ed.modified != m.modified) return "modified";
+    if ((ed.textKind() == engine::TextKind::Utf8) != m.utf8) return "text kind";
     if (ed.selecting != m.selecting) return "selecting";
     if (ed.topLine != ed.cursorPos.y || ed.topPtr != ed.startOfLine(ed.cursor))
         return "topLine/topPtr do not follow the cursor";
@@ -284,12 +349,46 @@ inline std::string compare(const engine::TextEditor& ed, const Model& m) {
 
 inline constexpr char alphabet[] = "abcdefXYZ019_ .,-\t\t\r\r\r\n\x84\xE1";
 
-// An editor and a clipboard editor, each with its model. `Choices` is
-// anything with `size_t below(size_t n)` that answers a number in [0, n); the
-// steps take every decision from it, so the same choices replay the same
-// steps.
+// The characters of UTF-8 texts: ASCII, letters of two bytes, wide ones
+// of three and four, marks that join the character before them; and the
+// bytes that are no UTF-8, which only pasting brings in.
+inline const char* const utf8Pieces[] = {
+    "a",
+    "b",
+    "X",
+    "1",
+    "_",
+    " ",
+    ",",
+    "\t",
+    "\r",
+    "\n",
+    "e",
+    "\xC3\xA9",
+    "\xC3\x89",
+    "\xCE\xA3",
+    "\xCF\x83",
+    "\xCF\x82",
+    "\xD0\x96",
+    "\xE4\xB8\xAD",
+    "\xE6\x96\x87",
+    "\xF0\x9F\x98\x80",
+    "\xE2\x82\xAC",
+    "\xCC\x81",
+    "\xCC\xA3",
+    "\xE2\x80\x8D",
+    "\xEF\xB8\x8F",
+};
+inline const char* const invalidPieces[] = {"\xFF", "\x80", "\xC3", "\xE4\xB8", "\xED\xA0\x80"};
+
+// An editor and a clipboard editor, each with its model, on bytes or (with
+// `utf8Text`, the locale then counting as UTF-8) on UTF-8 texts. `Choices`
+// is anything with `size_t below(size_t n)` that answers a number in [0, n);
+// the steps take every decision from it, so the same choices replay the
+// same steps.
 template <class Choices> struct ModelPair {
     Choices& choices;
+    const bool utf8;
     PolicyEditor ed{ui::Rect(0, 0, 40, pageLines)};
     PolicyEditor clipEd{ui::Rect(0, 0, 40, pageLines)};
     Model m;
@@ -297,7 +396,8 @@ template <class Choices> struct ModelPair {
     // Set when copyToClipboard answered otherwise than the model.
     bool copyDisagreed = false;
 
-    explicit ModelPair(Choices& c) : choices(c) {
+    ModelPair(Choices& c, bool utf8Text) : choices(c), utf8(utf8Text) {
+        m.utf8 = clip.utf8 = utf8;
         clipEd.undoEnabled = false;
         clip.undoEnabled = false;
         clip.isClipboard = true;
@@ -309,10 +409,25 @@ template <class Choices> struct ModelPair {
     size_t below(size_t n) { return choices.below(n); }
     bool chance(int percent) { return below(100) < static_cast<size_t>(percent); }
     size_t offset() { return below(m.len() + 1); }
-    std::string randomText(size_t n) {
-        std::string s(n, ' ');
-        for (size_t i = 0; i < n; ++i)
-            s[i] = alphabet[below(sizeof alphabet - 1)];
+    // About n bytes of random text; in a UTF-8 text invalid bytes only when
+    // `invalid` allows them.
+    std::string randomText(size_t n, bool invalid = true) {
+        if (!utf8) {
+            std::string s(n, ' ');
+            for (size_t i = 0; i < n; ++i)
+                s[i] = alphabet[below(sizeof alphabet - 1)];
+            return s;
+        }
+        std::string s;
+        while (s.size() < n) {
+            if (invalid && chance(3))
+                s += invalidPieces[below(std::size(invalidPieces))];
+            else
+                s += utf8Pieces[below(std::size(utf8Pieces))];
+        }
+        // Where invalid bytes may come, the text is cut to n bytes exactly
+        // (perhaps inside a character); a valid one may be a little longer.
+        if (invalid) s.resize(n);
         return s;
     }
     uint8_t mode() { return static_cast<uint8_t>(below(4)); }
@@ -320,9 +435,43 @@ template <class Choices> struct ModelPair {
     // When set, the next steps double the text until it hits the limit.
     bool climbing = false;
 
+    // The first position on which the editor and the model disagreed.
+    std::string positionMismatch;
+    size_t agree(size_t model, uint16_t editor) {
+        if (model != editor && positionMismatch.empty())
+            positionMismatch = "position " + std::to_string(editor) + " vs " +
+                               std::to_string(model) + " from " + std::to_string(m.cursor);
+        return model;
+    }
+
     // Runs one random step on both; answers its name.
     const char* step() {
         const size_t op = climbing ? 90 : below(100);
+        if (op < 22 && utf8) { // typing characters as the input decoder delivers them
+            const std::string c = utf8Pieces[below(std::size(utf8Pieces))];
+            if (c == "\r") {
+                ed.breakLine();
+                m.breakLine();
+                return "break line";
+            }
+            if (c == "\n") {
+                ed.insertBytes(reinterpret_cast<const uint8_t*>("\n"), 1, false);
+                m.insert("\n");
+                return "insert LF";
+            }
+            if (m.overwrite && m.selEnd == m.selStart && m.endOfLine(m.cursor) != m.cursor) {
+                m.selStart = m.cursor;
+                m.selEnd = m.stepForward(m.cursor);
+            }
+            m.insert(c);
+            char32_t cp = 0;
+            host::decodeUtf8(reinterpret_cast<const uint8_t*>(c.data()), c.size(), cp);
+            ui::Event ev = ui::Event::key(cp < 0x80 ? ui::keyCodeOfChar(static_cast<uint8_t>(cp))
+                                                    : static_cast<uint16_t>(ui::kbUnicodeChar));
+            ev.keyDown.text = cp;
+            ed.handleEvent(ev);
+            return "type";
+        }
         if (op < 22) { // typing through the event handler
             const char c = alphabet[below(sizeof alphabet - 1)];
             if (c == '\r') {
@@ -361,22 +510,23 @@ template <class Choices> struct ModelPair {
             const char* name = "";
             switch (below(6)) {
             case 0:
-                s = m.stepBack(p), selFirst = true, name = "backspace";
+                s = agree(m.stepBack(p), ed.stepBack(p)), selFirst = true, name = "backspace";
                 break;
             case 1:
-                e = m.stepForward(p), selFirst = true, name = "delete";
+                e = agree(m.stepForward(p), ed.stepForward(p)), selFirst = true, name = "delete";
                 break;
             case 2:
-                e = m.nextWordStart(p), name = "delete word";
+                e = agree(m.nextWordStart(p), ed.nextWordStart(p)), name = "delete word";
                 break;
             case 3:
-                s = m.startOfLine(p), name = "delete to line start";
+                s = agree(m.startOfLine(p), ed.startOfLine(p)), name = "delete to line start";
                 break;
             case 4:
-                e = m.endOfLine(p), name = "delete to line end";
+                e = agree(m.endOfLine(p), ed.endOfLine(p)), name = "delete to line end";
                 break;
             default:
-                s = m.startOfLine(p), e = m.nextLineStart(p), name = "delete line";
+                s = agree(m.startOfLine(p), ed.startOfLine(p)),
+                e = agree(m.nextLineStart(p), ed.nextLineStart(p)), name = "delete line";
                 break;
             }
             // A failed insertion may leave the cursor after an emptied
@@ -391,34 +541,35 @@ template <class Choices> struct ModelPair {
             size_t to = p;
             switch (below(12)) {
             case 0:
-                to = m.stepBack(p);
+                to = agree(m.stepBack(p), ed.stepBack(p));
                 break;
             case 1:
-                to = m.stepForward(p);
+                to = agree(m.stepForward(p), ed.stepForward(p));
                 break;
             case 2:
-                to = m.prevWordStart(p);
+                to = agree(m.prevWordStart(p), ed.prevWordStart(p));
                 break;
             case 3:
-                to = m.nextWordStart(p);
+                to = agree(m.nextWordStart(p), ed.nextWordStart(p));
                 break;
             case 4:
-                to = m.startOfLine(p);
+                to = agree(m.startOfLine(p), ed.startOfLine(p));
                 break;
             case 5:
-                to = m.endOfLine(p);
+                to = agree(m.endOfLine(p), ed.endOfLine(p));
                 break;
             case 6:
-                to = m.moveByLines(p, -1);
+                to = agree(m.moveByLines(p, -1), ed.moveByLines(p, -1));
                 break;
             case 7:
-                to = m.moveByLines(p, 1);
+                to = agree(m.moveByLines(p, 1), ed.moveByLines(p, 1));
                 break;
             case 8:
-                to = m.moveByLines(p, -(pageLines - 1));
+                to = agree(m.moveByLines(p, -(pageLines - 1)),
+                           ed.moveByLines(p, static_cast<int16_t>(-(pageLines - 1))));
                 break;
             case 9:
-                to = m.moveByLines(p, pageLines - 1);
+                to = agree(m.moveByLines(p, pageLines - 1), ed.moveByLines(p, pageLines - 1));
                 break;
             case 10:
                 to = 0;
@@ -506,7 +657,7 @@ template <class Choices> struct ModelPair {
             }
             return "block";
         }
-        std::string s = randomText(below(200));
+        std::string s = randomText(below(200), false);
         setText(ed, s);
         m.reset(s);
         return "load";
@@ -522,9 +673,13 @@ template <class Choices> struct ModelPair {
     }
 
     // The first difference between either editor and its model, or "".
-    std::string differences() const {
+    // With `recount` the model's kept line counts are checked against a
+    // full count of its text as well.
+    std::string differences(bool recount = false) const {
         if (copyDisagreed) return "copyToClipboard answered otherwise than the model";
+        if (!positionMismatch.empty()) return positionMismatch;
         std::string diff = compare(ed, m);
+        if (diff.empty() && recount && m.linesDrifted()) diff = "the model's line counts drifted";
         return diff.empty() ? compare(clipEd, clip) : diff;
     }
 };

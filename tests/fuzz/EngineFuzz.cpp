@@ -4,12 +4,15 @@
 // cursor moves, selections, undo and clipboard transfers towards what the
 // random sequences miss. After every step the editor and the clipboard
 // editor must agree with their models (text, cursor, selection, cursorPos,
-// line count, undo record, block size), as long as the line numbers fit
-// their 16 bits.
+// line count, undo record, block size, text kind), and the editor's own
+// steps, word starts and line moves with the model's, as long as the line
+// numbers fit their 16 bits.
 //
-// Input: the first byte makes the run climb towards the 65520-byte limit
-// (bit 0: each step doubles the text until the limit refuses it); the rest
-// is the choices, one or two bytes each.
+// Input: the first byte sets up the run. Bit 0 makes it climb towards the
+// 65520-byte limit (each step doubles the text until the limit refuses it);
+// bit 1 makes the texts UTF-8, with the locale counting as UTF-8 and the
+// model stepping by characters. The rest is the choices, one or two bytes
+// each.
 
 #include "FuzzCheck.h"
 
@@ -32,9 +35,14 @@ struct InputChoices {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Input in(data, size);
-    const bool climb = (in.byte() & 1) != 0;
+    const uint8_t setup = in.byte();
+    const bool climb = (setup & 1) != 0;
+    const bool utf8 = (setup & 2) != 0;
+    // Set before the editors exist: their empty texts take their kind from
+    // the locale.
+    enginetest::ScopedUtf8Locale locale(utf8);
     InputChoices choices{in};
-    enginetest::ModelPair<InputChoices> p(choices);
+    enginetest::ModelPair<InputChoices> p(choices, utf8);
     engine::clipboardEditor = &p.clipEd;
     p.climbing = climb;
     for (int step = 0; !in.empty(); ++step) {
@@ -48,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string diff = p.differences();
         FUZZ_CHECK(diff.empty(), "step " + std::to_string(step) + " (" + name + "): " + diff);
     }
-    FUZZ_CHECK(p.m.lines == enginetest::countCR(p.m.t, 0, p.m.len()), "model line count");
+    FUZZ_CHECK(!p.m.linesDrifted(), "model line count");
     engine::clipboardEditor = nullptr;
     return 0;
 }
