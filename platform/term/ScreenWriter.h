@@ -315,6 +315,10 @@ private:
     // Whether the cells x and x + 1 of row `y` are a wide character that
     // the terminal is sent as one.
     bool widePairAt(const ui::Cell* row, int x, int y) const;
+    // The columns writeCell covers at `x`: 2 for such a wide character.
+    int cellColumns(const ui::Cell* row, int x, int y) const {
+        return row[x].ch >= 256 && widePairAt(row, x, y) ? 2 : 1;
+    }
     // Whether any of the first n cells of rows a and b holds a glyph that is
     // no code page 437 byte.
     static bool hasUnicode(const ui::Cell* a, const ui::Cell* b, int n);

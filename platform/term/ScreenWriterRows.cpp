@@ -36,11 +36,8 @@ void ScreenWriter::emitRow(int y, const ui::Cell* row, int first, int last, bool
                            State& st, Bytes& out) {
     // Inserting or deleting characters moves the whole terminal row, so it
     // needs a row the frame covers completely and whose contents are known.
-    // Rows with Unicode glyphs are written plainly: a wide character must
-    // not be cut by a shift.
-    bool canShift = fullWidth && !stale_[y] && last - first + 1 >= minShiftSpan &&
-                    (canInsert() || canDelete()) && !shownUnicode_[y] &&
-                    !frameRowHasUnicode(*flushedFrame_, y);
+    bool canShift =
+        fullWidth && !stale_[y] && last - first + 1 >= minShiftSpan && (canInsert() || canDelete());
     if (!canShift) {
         emitRowPlain(y, row, first, last, st, out);
         return;
@@ -62,23 +59,55 @@ void ScreenWriter::emitRow(int y, const ui::Cell* row, int first, int last, bool
     };
     Candidate candidates[2 * maxShift];
     int count = 0;
+    // A place of the row where the terminal cuts it (a shift's end) or the
+    // writing of new cells begins must not fall inside a wide character:
+    // the terminal would blank the half left behind.
+    const bool wide = charset_ == Charset::Utf8;
+    auto cutsWide = [wide](const ui::Cell* cells, int x) {
+        return wide && cells[x].ch == ui::wideTail;
+    };
+    // Of the two places a candidate tries, those that cut no wide character;
+    // false where neither is left.
+    auto keepWhole = [](Candidate& c, bool loCuts, bool hiCuts) {
+        if (loCuts) c.lo = c.hi;
+        if (hiCuts) c.hi = c.lo;
+        return !(loCuts && hiCuts);
+    };
     for (int k = 1; k <= maxShift; ++k) {
-        if (canInsert() && first + k <= last && sameCell(row[first + k], old[first])) {
+        // Both kinds cut the shown row at `first` and write from there or
+        // move the cell at first + k there.
+        const bool startCuts = cutsWide(old, first) || cutsWide(row, first);
+        if (canInsert() && first + k <= last && sameCell(row[first + k], old[first]) &&
+            !startCuts) {
             const int n = last - first - k + 1;
             if (leadingSame(row + first + k, old + first, n) == n) {
                 const int reach =
                     last + leadingSame(row + last + 1, old + last + 1 - k, w - 1 - last);
-                candidates[count++] = {k, std::max(first, last - k + 1), reach - k + 1};
+                Candidate c{k, std::max(first, last - k + 1), reach - k + 1};
+                // The deletion at pos cuts at pos and pos + k; without one
+                // the insertion pushes the cells from w - k out.
+                auto cuts = [&](int pos) {
+                    return pos < w - k ? cutsWide(old, pos) || cutsWide(old, pos + k)
+                                       : cutsWide(old, w - k);
+                };
+                if (keepWhole(c, cuts(c.lo), cuts(c.hi))) candidates[count++] = c;
             }
         }
-        if (canDelete() && first + k <= last && sameCell(row[first], old[first + k])) {
+        if (canDelete() && first + k <= last && sameCell(row[first], old[first + k]) &&
+            !startCuts && !cutsWide(old, first + k)) {
             const int n = last - k - first + 1;
             if (leadingSame(row + first, old + first + k, n) == n) {
                 const int reach =
                     last - k + leadingSame(row + last - k + 1, old + last + 1, w - 1 - last);
                 const int lo = std::max(first, last - k + 1);
                 const int hi = std::min(reach + 1, w - k);
-                if (lo <= hi) candidates[count++] = {-k, lo, hi};
+                // The insertion at pos cuts where the cell at pos + k came
+                // from; the new cells are written from pos.
+                auto cuts = [&](int pos) {
+                    return cutsWide(row, pos) || (pos < w - k && cutsWide(old, pos + k));
+                };
+                Candidate c{-k, lo, hi};
+                if (lo <= hi && keepWhole(c, cuts(lo), cuts(hi))) candidates[count++] = c;
             }
         }
     }
@@ -193,6 +222,7 @@ int ScreenWriter::closingCost(int y, const ui::Cell* row, int first, int k, int 
     int cost = static_cast<int>(insertLength(k) + deleteLength(k));
     for (int i = first; i < first + k; ++i) {
         const ui::Cell& c = row[i];
+        if (c.ch >= 256) return -1;
         const Glyph& g = glyphs_[c.ch];
         if (c.attr != st.attr || g.alternate != st.alternate) return -1;
         cost += g.length;
@@ -518,7 +548,7 @@ void ScreenWriter::tryDeletion(int y, const ui::Cell* row, int first, int k, int
                 moveTo(pos, y, row, false, s, scratchShift_);
                 appendInsert(k, scratchShift_);
             }
-            for (int i = pos; i < pos + k; ++i) {
+            for (int i = pos; i < pos + k; i += cellColumns(row, i, y)) {
                 moveTo(i, y, row, true, s, scratchShift_);
                 writeCell(i, y, row, s, scratchShift_);
             }
@@ -571,6 +601,7 @@ int ScreenWriter::openingCost(int y, const ui::Cell* row, int first, int k, int 
     int cost = static_cast<int>(insertLength(k));
     for (int i = pos; i < pos + k; ++i) {
         const ui::Cell& c = row[i];
+        if (c.ch >= 256) return -1;
         const Glyph& g = glyphs_[c.ch];
         if (c.attr != st.attr || g.alternate != st.alternate) return -1;
         cost += g.length;
@@ -597,7 +628,7 @@ bool ScreenWriter::emitRowShifted(int y, const ui::Cell* row, int first, int /*l
     moveTo(first, y, row, false, st, out);
     appendInsert(k, out);
     allowRewrite_ = false;
-    for (int i = first; i < first + k; ++i) {
+    for (int i = first; i < first + k; i += cellColumns(row, i, y)) {
         moveTo(i, y, row, true, st, out);
         writeCell(i, y, row, st, out);
     }
