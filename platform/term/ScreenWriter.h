@@ -217,11 +217,12 @@ private:
                  Bytes& out);
     // The shifted trials of a row, kept where shorter than the best so far
     // (scratchBest_, haveShift_, bestState): k cells deleted at `first` and
-    // opened at `lo` or `hi` (tryDeletion), or k cells deleted at `lo` or
+    // opened at `lo` or `hi` (tryDeletion; with `lead` the cell at `first`
+    // is written after the deletion), or k cells deleted at `lo` or
     // `hi` and inserted at `first` (tryInsertion; tryShift builds one such
     // trial with emitRowShifted).
-    void tryDeletion(int y, const ui::Cell* row, int first, int k, int lo, int hi, const State& st,
-                     State& bestState);
+    void tryDeletion(int y, const ui::Cell* row, int first, int k, int lo, int hi, bool lead,
+                     const State& st, State& bestState);
     void tryInsertion(int y, const ui::Cell* row, int first, int last, int k, int lo, int hi,
                       const State& st, State& bestState);
     void tryShift(int y, const ui::Cell* row, int first, int last, int shift, int pos,

@@ -56,6 +56,7 @@ void ScreenWriter::emitRow(int y, const ui::Cell* row, int first, int last, bool
     struct Candidate {
         int shift; // negative: deletion
         int lo, hi;
+        bool lead = false; // the deletion's first cell is written after it
     };
     Candidate candidates[2 * maxShift];
     int count = 0;
@@ -93,10 +94,17 @@ void ScreenWriter::emitRow(int y, const ui::Cell* row, int first, int last, bool
                 if (keepWhole(c, cuts(c.lo), cuts(c.hi))) candidates[count++] = c;
             }
         }
-        if (canDelete() && first + k <= last && sameCell(row[first], old[first + k]) &&
-            !startCuts && !cutsWide(old, first + k)) {
+        // A deletion that cuts a wide character at first + k leaves its
+        // tail at `first` as a blank in the terminal's colours; that is
+        // taken where the frame has another cell there (a view moved
+        // sideways by half of a wide character), written after the
+        // deletion.
+        const bool lead = cutsWide(old, first + k);
+        if (canDelete() && first + k <= last && !startCuts &&
+            (lead || sameCell(row[first], old[first + k]))) {
             const int n = last - k - first + 1;
-            if (leadingSame(row + first, old + first + k, n) == n) {
+            const int from = lead ? 1 : 0;
+            if (leadingSame(row + first + from, old + first + k + from, n - from) == n - from) {
                 const int reach =
                     last - k + leadingSame(row + last - k + 1, old + last + 1, w - 1 - last);
                 const int lo = std::max(first, last - k + 1);
@@ -106,7 +114,7 @@ void ScreenWriter::emitRow(int y, const ui::Cell* row, int first, int last, bool
                 auto cuts = [&](int pos) {
                     return cutsWide(row, pos) || (pos < w - k && cutsWide(old, pos + k));
                 };
-                Candidate c{-k, lo, hi};
+                Candidate c{-k, lo, hi, lead};
                 if (lo <= hi && keepWhole(c, cuts(lo), cuts(hi))) candidates[count++] = c;
             }
         }
@@ -116,7 +124,7 @@ void ScreenWriter::emitRow(int y, const ui::Cell* row, int first, int last, bool
         if (c.shift > 0) {
             tryInsertion(y, row, first, last, c.shift, c.lo, c.hi, st, best);
         } else {
-            tryDeletion(y, row, first, -c.shift, c.lo, c.hi, st, best);
+            tryDeletion(y, row, first, -c.shift, c.lo, c.hi, c.lead, st, best);
         }
     }
     // Every changed cell but a blank (which may be erased) costs plain
@@ -504,7 +512,7 @@ int ScreenWriter::eraseRun(int x, int y, const ui::Cell* row, int last, State& s
 }
 
 void ScreenWriter::tryDeletion(int y, const ui::Cell* row, int first, int k, int lo, int hi,
-                               const State& st, State& bestState) {
+                               bool lead, const State& st, State& bestState) {
     // Delete k cells at `first`, then open k cells at `pos` (not needed at
     // the row's end) and write them. The deletion is the same for both
     // places and is written once.
@@ -525,6 +533,7 @@ void ScreenWriter::tryDeletion(int y, const ui::Cell* row, int first, int k, int
         if (!havePrefix) {
             moveTo(first, y, row, false, afterDelete, scratchPrefix_);
             appendDelete(k, scratchPrefix_);
+            if (lead) writeCell(first, y, row, afterDelete, scratchPrefix_);
             havePrefix = true;
             known[0] = openingCost(y, row, first, k, lo, afterDelete);
             if (trials == 2) known[1] = openingCost(y, row, first, k, hi, afterDelete);

@@ -717,6 +717,8 @@ TEST_F(ScreenWriterTest, TextWithWideCharactersMovesByWholeCharacters) {
         {"wide character typed", "ab中文字体天地玄黄", "ab日中文字体天地玄黄", "\033[2@", 32},
         {"letter deleted", "abx中文字体天地玄黄", "ab中文字体天地玄黄", "\033[P", 28},
         {"wide character deleted", "ab中文字体天地玄黄", "ab文字体天地玄黄", "\033[2P", 31},
+        // The first character is cut by the window's edge: a blank there.
+        {"view moved by half a character", "中文字体天地玄黄", " 文字体天地玄黄", "\033[P", 26},
         {"Greek letter typed", "αβγδεζηθ中文字体", "αβγλδεζηθ中文字体", "\033[@", 29},
     };
     for (const Case& c : cases) {
