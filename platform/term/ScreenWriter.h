@@ -320,6 +320,9 @@ private:
     int cellColumns(const ui::Cell* row, int x, int y) const {
         return row[x].ch >= 256 && widePairAt(row, x, y) ? 2 : 1;
     }
+    // The columns of Unicode glyph `g` (the width of its first code point),
+    // -1 for a glyph that stands for none.
+    int glyphWidth(uint32_t g) const;
     // Whether any of the first n cells of rows a and b holds a glyph that is
     // no code page 437 byte.
     static bool hasUnicode(const ui::Cell* a, const ui::Cell* b, int n);
@@ -406,6 +409,13 @@ private:
     bool sgr0ResetsAlternate_ = false;
 
     Glyph glyphs_[256];
+    // glyphWidth's table: a glyph number and its width per slot.
+    struct GlyphWidth {
+        uint32_t glyph = 0; // 0: empty (no Unicode glyph)
+        int8_t width = 0;
+    };
+    static constexpr uint32_t glyphWidthSlots = 512;
+    mutable GlyphWidth glyphWidths_[glyphWidthSlots];
     bool alternateGlyphs_ = false; // some glyph is in the alternate set
     // The terminal's rendition of each PC attribute.
     struct Pen {
