@@ -221,6 +221,20 @@ private:
     // is written after the deletion), or k cells deleted at `lo` or
     // `hi` and inserted at `first` (tryInsertion; tryShift builds one such
     // trial with emitRowShifted).
+    // A shift emitRow tries: k cells inserted at `first` (shift k), or
+    // deleted there (shift -k), and the places lo and hi of the other end.
+    struct Candidate {
+        int shift;
+        int lo, hi;
+        bool lead = false; // the deletion's first cell is written after it
+    };
+    // The shifts that bring the rest of the row (from `first`) back, in the
+    // order they are tried, into `candidates` (room for eight); answers
+    // their count. With `wide`, those that would cut a wide character are
+    // left out.
+    template <bool wide>
+    int shiftCandidates(const ui::Cell* row, const ui::Cell* old, int first, int last,
+                        Candidate* candidates) const;
     void tryDeletion(int y, const ui::Cell* row, int first, int k, int lo, int hi, bool lead,
                      const State& st, State& bestState);
     void tryInsertion(int y, const ui::Cell* row, int first, int last, int k, int lo, int hi,

@@ -48,23 +48,54 @@ void ScreenWriter::emitRow(int y, const ui::Cell* row, int first, int last, bool
     haveShift_ = false;
     State best = st;
 
-    const int w = width_;
     const ui::Cell* old = &shown_[static_cast<size_t>(y) * width_];
+    Candidate candidates[2 * maxShift];
+    // Rows of code page 437 glyphs alone have no wide character to keep.
+    const int count =
+        charset_ == Charset::Utf8 && (shownUnicode_[y] || frameRowHasUnicode(*flushedFrame_, y))
+            ? shiftCandidates<true>(row, old, first, last, candidates)
+            : shiftCandidates<false>(row, old, first, last, candidates);
+    for (int i = 0; i < count; ++i) {
+        const Candidate& c = candidates[i];
+        if (c.shift > 0) {
+            tryInsertion(y, row, first, last, c.shift, c.lo, c.hi, st, best);
+        } else {
+            tryDeletion(y, row, first, -c.shift, c.lo, c.hi, c.lead, st, best);
+        }
+    }
+    // Every changed cell but a blank (which may be erased) costs plain
+    // writing at least a byte; where that alone is longer than the best
+    // shifted trial, plain writing cannot win and is not built.
+    if (haveShift_ && plainLongerThan(y, row, old, first, last, scratchBest_.size())) {
+        out += scratchBest_;
+        st = best;
+        return;
+    }
+    scratchRow_.clear();
+    State plain = st;
+    const size_t limit = haveShift_ ? scratchBest_.size() : static_cast<size_t>(-1);
+    if (emitRowPlain(y, row, first, last, plain, scratchRow_, limit) &&
+        scratchRow_.size() <= limit) {
+        out += scratchRow_;
+        st = plain;
+    } else {
+        out += scratchBest_;
+        st = best;
+    }
+}
+
+template <bool wide>
+int ScreenWriter::shiftCandidates(const ui::Cell* row, const ui::Cell* old, int first, int last,
+                                  Candidate* candidates) const {
+    const int w = width_;
     // The shifts that bring the rest of the row back, in the order they are
     // tried: k cells inserted at `first` (the tail moved right by k), then k
     // deleted there (moved left), for each k.
-    struct Candidate {
-        int shift; // negative: deletion
-        int lo, hi;
-        bool lead = false; // the deletion's first cell is written after it
-    };
-    Candidate candidates[2 * maxShift];
     int count = 0;
     // A place of the row where the terminal cuts it (a shift's end) or the
     // writing of new cells begins must not fall inside a wide character:
     // the terminal would blank the half left behind.
-    const bool wide = charset_ == Charset::Utf8;
-    auto cutsWide = [wide](const ui::Cell* cells, int x) {
+    auto cutsWide = [](const ui::Cell* cells, int x) {
         return wide && cells[x].ch == ui::wideTail;
     };
     // Of the two places a candidate tries, those that cut no wide character;
@@ -74,10 +105,10 @@ void ScreenWriter::emitRow(int y, const ui::Cell* row, int first, int last, bool
         if (hiCuts) c.hi = c.lo;
         return !(loCuts && hiCuts);
     };
+    // Both kinds cut the shown row at `first` and write from there or move
+    // the cell at first + k there.
+    const bool startCuts = cutsWide(old, first) || cutsWide(row, first);
     for (int k = 1; k <= maxShift; ++k) {
-        // Both kinds cut the shown row at `first` and write from there or
-        // move the cell at first + k there.
-        const bool startCuts = cutsWide(old, first) || cutsWide(row, first);
         if (canInsert() && first + k <= last && sameCell(row[first + k], old[first]) &&
             !startCuts) {
             const int n = last - first - k + 1;
@@ -119,33 +150,7 @@ void ScreenWriter::emitRow(int y, const ui::Cell* row, int first, int last, bool
             }
         }
     }
-    for (int i = 0; i < count; ++i) {
-        const Candidate& c = candidates[i];
-        if (c.shift > 0) {
-            tryInsertion(y, row, first, last, c.shift, c.lo, c.hi, st, best);
-        } else {
-            tryDeletion(y, row, first, -c.shift, c.lo, c.hi, c.lead, st, best);
-        }
-    }
-    // Every changed cell but a blank (which may be erased) costs plain
-    // writing at least a byte; where that alone is longer than the best
-    // shifted trial, plain writing cannot win and is not built.
-    if (haveShift_ && plainLongerThan(y, row, old, first, last, scratchBest_.size())) {
-        out += scratchBest_;
-        st = best;
-        return;
-    }
-    scratchRow_.clear();
-    State plain = st;
-    const size_t limit = haveShift_ ? scratchBest_.size() : static_cast<size_t>(-1);
-    if (emitRowPlain(y, row, first, last, plain, scratchRow_, limit) &&
-        scratchRow_.size() <= limit) {
-        out += scratchRow_;
-        st = plain;
-    } else {
-        out += scratchBest_;
-        st = best;
-    }
+    return count;
 }
 
 bool ScreenWriter::plainLongerThan(int y, const ui::Cell* row, const ui::Cell* old, int first,
