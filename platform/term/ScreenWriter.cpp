@@ -568,9 +568,21 @@ bool ScreenWriter::widePairAt(const ui::Cell* row, int x, int y) const {
         !ui::isUnicodeGlyph(row[x].ch) ||
         (y == height_ - 1 && x + 2 == width_ && caps_.autoMargins && !caps_.newlineGlitch))
         return false;
-    char32_t single;
-    const std::u32string_view points = ui::glyphCodePoints(row[x].ch, single);
-    return !points.empty() && host::charWidth(points[0]) == 2;
+    return glyphWidth(row[x].ch) == 2;
+}
+
+int ScreenWriter::glyphWidth(uint32_t g) const {
+    // The glyphs of a text repeat, and their widths are asked for every cell
+    // of every row written: they are kept in a small table by glyph number
+    // (a cluster's number stands for the same code points for good).
+    GlyphWidth& known = glyphWidths_[g % glyphWidthSlots];
+    if (known.glyph != g) {
+        char32_t single;
+        const std::u32string_view points = ui::glyphCodePoints(g, single);
+        known.glyph = g;
+        known.width = points.empty() ? -1 : static_cast<int8_t>(host::charWidth(points[0]));
+    }
+    return known.width;
 }
 
 int ScreenWriter::unicodeBytes(uint32_t g, char* to, bool& alternate) const {
@@ -614,11 +626,7 @@ int ScreenWriter::narrowBytes(const ui::Cell& c, char* to, bool& alternate) cons
     alternate = false;
     to[0] = charset_ == Charset::Ascii ? '?' : ' ';
     if (c.ch == ui::wideTail) return 1;
-    if (charset_ == Charset::Utf8) {
-        char32_t single;
-        const std::u32string_view points = ui::glyphCodePoints(c.ch, single);
-        if (!points.empty() && host::charWidth(points[0]) == 2) return 1;
-    }
+    if (charset_ == Charset::Utf8 && glyphWidth(c.ch) == 2) return 1;
     return unicodeBytes(c.ch, to, alternate);
 }
 
@@ -670,16 +678,19 @@ bool ScreenWriter::hasUnicode(const ui::Cell* a, const ui::Cell* b, int n) {
 void ScreenWriter::blankOrphans(ui::Cell* row, int y) const {
     // On a terminal without Unicode every cell is shown by itself.
     if (charset_ != Charset::Utf8) return;
+    // Those are the cells narrowBytes shows as a blank: a tail, and a wide
+    // character, without the other half.
     for (int x = 0; x < frameWidth_; ++x) {
         ui::Cell& c = row[x];
         if (c.ch < 256) continue;
-        if (widePairAt(row, x, y)) {
-            ++x;
-            continue;
+        if (c.ch == ui::wideTail) {
+            c.ch = ' ';
+        } else if (glyphWidth(c.ch) == 2) {
+            if (widePairAt(row, x, y))
+                ++x;
+            else
+                c.ch = ' ';
         }
-        char bytes[maxGlyphBytes];
-        bool alternate;
-        if (narrowBytes(c, bytes, alternate) == 1 && bytes[0] == ' ') c.ch = ' ';
     }
 }
 

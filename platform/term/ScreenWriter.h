@@ -217,11 +217,26 @@ private:
                  Bytes& out);
     // The shifted trials of a row, kept where shorter than the best so far
     // (scratchBest_, haveShift_, bestState): k cells deleted at `first` and
-    // opened at `lo` or `hi` (tryDeletion), or k cells deleted at `lo` or
+    // opened at `lo` or `hi` (tryDeletion; with `lead` the cell at `first`
+    // is written after the deletion), or k cells deleted at `lo` or
     // `hi` and inserted at `first` (tryInsertion; tryShift builds one such
     // trial with emitRowShifted).
-    void tryDeletion(int y, const ui::Cell* row, int first, int k, int lo, int hi, const State& st,
-                     State& bestState);
+    // A shift emitRow tries: k cells inserted at `first` (shift k), or
+    // deleted there (shift -k), and the places lo and hi of the other end.
+    struct Candidate {
+        int shift;
+        int lo, hi;
+        bool lead = false; // the deletion's first cell is written after it
+    };
+    // The shifts that bring the rest of the row (from `first`) back, in the
+    // order they are tried, into `candidates` (room for eight); answers
+    // their count. With `wide`, those that would cut a wide character are
+    // left out.
+    template <bool wide>
+    int shiftCandidates(const ui::Cell* row, const ui::Cell* old, int first, int last,
+                        Candidate* candidates) const;
+    void tryDeletion(int y, const ui::Cell* row, int first, int k, int lo, int hi, bool lead,
+                     const State& st, State& bestState);
     void tryInsertion(int y, const ui::Cell* row, int first, int last, int k, int lo, int hi,
                       const State& st, State& bestState);
     void tryShift(int y, const ui::Cell* row, int first, int last, int shift, int pos,
@@ -315,6 +330,13 @@ private:
     // Whether the cells x and x + 1 of row `y` are a wide character that
     // the terminal is sent as one.
     bool widePairAt(const ui::Cell* row, int x, int y) const;
+    // The columns writeCell covers at `x`: 2 for such a wide character.
+    int cellColumns(const ui::Cell* row, int x, int y) const {
+        return row[x].ch >= 256 && widePairAt(row, x, y) ? 2 : 1;
+    }
+    // The columns of Unicode glyph `g` (the width of its first code point),
+    // -1 for a glyph that stands for none.
+    int glyphWidth(uint32_t g) const;
     // Whether any of the first n cells of rows a and b holds a glyph that is
     // no code page 437 byte.
     static bool hasUnicode(const ui::Cell* a, const ui::Cell* b, int n);
@@ -401,6 +423,13 @@ private:
     bool sgr0ResetsAlternate_ = false;
 
     Glyph glyphs_[256];
+    // glyphWidth's table: a glyph number and its width per slot.
+    struct GlyphWidth {
+        uint32_t glyph = 0; // 0: empty (no Unicode glyph)
+        int8_t width = 0;
+    };
+    static constexpr uint32_t glyphWidthSlots = 512;
+    mutable GlyphWidth glyphWidths_[glyphWidthSlots];
     bool alternateGlyphs_ = false; // some glyph is in the alternate set
     // The terminal's rendition of each PC attribute.
     struct Pen {

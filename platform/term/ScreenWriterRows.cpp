@@ -36,11 +36,8 @@ void ScreenWriter::emitRow(int y, const ui::Cell* row, int first, int last, bool
                            State& st, Bytes& out) {
     // Inserting or deleting characters moves the whole terminal row, so it
     // needs a row the frame covers completely and whose contents are known.
-    // Rows with Unicode glyphs are written plainly: a wide character must
-    // not be cut by a shift.
-    bool canShift = fullWidth && !stale_[y] && last - first + 1 >= minShiftSpan &&
-                    (canInsert() || canDelete()) && !shownUnicode_[y] &&
-                    !frameRowHasUnicode(*flushedFrame_, y);
+    bool canShift =
+        fullWidth && !stale_[y] && last - first + 1 >= minShiftSpan && (canInsert() || canDelete());
     if (!canShift) {
         emitRowPlain(y, row, first, last, st, out);
         return;
@@ -51,43 +48,19 @@ void ScreenWriter::emitRow(int y, const ui::Cell* row, int first, int last, bool
     haveShift_ = false;
     State best = st;
 
-    const int w = width_;
     const ui::Cell* old = &shown_[static_cast<size_t>(y) * width_];
-    // The shifts that bring the rest of the row back, in the order they are
-    // tried: k cells inserted at `first` (the tail moved right by k), then k
-    // deleted there (moved left), for each k.
-    struct Candidate {
-        int shift; // negative: deletion
-        int lo, hi;
-    };
     Candidate candidates[2 * maxShift];
-    int count = 0;
-    for (int k = 1; k <= maxShift; ++k) {
-        if (canInsert() && first + k <= last && sameCell(row[first + k], old[first])) {
-            const int n = last - first - k + 1;
-            if (leadingSame(row + first + k, old + first, n) == n) {
-                const int reach =
-                    last + leadingSame(row + last + 1, old + last + 1 - k, w - 1 - last);
-                candidates[count++] = {k, std::max(first, last - k + 1), reach - k + 1};
-            }
-        }
-        if (canDelete() && first + k <= last && sameCell(row[first], old[first + k])) {
-            const int n = last - k - first + 1;
-            if (leadingSame(row + first, old + first + k, n) == n) {
-                const int reach =
-                    last - k + leadingSame(row + last - k + 1, old + last + 1, w - 1 - last);
-                const int lo = std::max(first, last - k + 1);
-                const int hi = std::min(reach + 1, w - k);
-                if (lo <= hi) candidates[count++] = {-k, lo, hi};
-            }
-        }
-    }
+    // Rows of code page 437 glyphs alone have no wide character to keep.
+    const int count =
+        charset_ == Charset::Utf8 && (shownUnicode_[y] || frameRowHasUnicode(*flushedFrame_, y))
+            ? shiftCandidates<true>(row, old, first, last, candidates)
+            : shiftCandidates<false>(row, old, first, last, candidates);
     for (int i = 0; i < count; ++i) {
         const Candidate& c = candidates[i];
         if (c.shift > 0) {
             tryInsertion(y, row, first, last, c.shift, c.lo, c.hi, st, best);
         } else {
-            tryDeletion(y, row, first, -c.shift, c.lo, c.hi, st, best);
+            tryDeletion(y, row, first, -c.shift, c.lo, c.hi, c.lead, st, best);
         }
     }
     // Every changed cell but a blank (which may be erased) costs plain
@@ -109,6 +82,75 @@ void ScreenWriter::emitRow(int y, const ui::Cell* row, int first, int last, bool
         out += scratchBest_;
         st = best;
     }
+}
+
+template <bool wide>
+int ScreenWriter::shiftCandidates(const ui::Cell* row, const ui::Cell* old, int first, int last,
+                                  Candidate* candidates) const {
+    const int w = width_;
+    // The shifts that bring the rest of the row back, in the order they are
+    // tried: k cells inserted at `first` (the tail moved right by k), then k
+    // deleted there (moved left), for each k.
+    int count = 0;
+    // A place of the row where the terminal cuts it (a shift's end) or the
+    // writing of new cells begins must not fall inside a wide character:
+    // the terminal would blank the half left behind.
+    auto cutsWide = [](const ui::Cell* cells, int x) {
+        return wide && cells[x].ch == ui::wideTail;
+    };
+    // Of the two places a candidate tries, those that cut no wide character;
+    // false where neither is left.
+    auto keepWhole = [](Candidate& c, bool loCuts, bool hiCuts) {
+        if (loCuts) c.lo = c.hi;
+        if (hiCuts) c.hi = c.lo;
+        return !(loCuts && hiCuts);
+    };
+    // Both kinds cut the shown row at `first` and write from there or move
+    // the cell at first + k there.
+    const bool startCuts = cutsWide(old, first) || cutsWide(row, first);
+    for (int k = 1; k <= maxShift; ++k) {
+        if (canInsert() && first + k <= last && sameCell(row[first + k], old[first]) &&
+            !startCuts) {
+            const int n = last - first - k + 1;
+            if (leadingSame(row + first + k, old + first, n) == n) {
+                const int reach =
+                    last + leadingSame(row + last + 1, old + last + 1 - k, w - 1 - last);
+                Candidate c{k, std::max(first, last - k + 1), reach - k + 1};
+                // The deletion at pos cuts at pos and pos + k; without one
+                // the insertion pushes the cells from w - k out.
+                auto cuts = [&](int pos) {
+                    return pos < w - k ? cutsWide(old, pos) || cutsWide(old, pos + k)
+                                       : cutsWide(old, w - k);
+                };
+                if (keepWhole(c, cuts(c.lo), cuts(c.hi))) candidates[count++] = c;
+            }
+        }
+        // A deletion that cuts a wide character at first + k leaves its
+        // tail at `first` as a blank in the terminal's colours; that is
+        // taken where the frame has another cell there (a view moved
+        // sideways by half of a wide character), written after the
+        // deletion.
+        const bool lead = cutsWide(old, first + k);
+        if (canDelete() && first + k <= last && !startCuts &&
+            (lead || sameCell(row[first], old[first + k]))) {
+            const int n = last - k - first + 1;
+            const int from = lead ? 1 : 0;
+            if (leadingSame(row + first + from, old + first + k + from, n - from) == n - from) {
+                const int reach =
+                    last - k + leadingSame(row + last - k + 1, old + last + 1, w - 1 - last);
+                const int lo = std::max(first, last - k + 1);
+                const int hi = std::min(reach + 1, w - k);
+                // The insertion at pos cuts where the cell at pos + k came
+                // from; the new cells are written from pos.
+                auto cuts = [&](int pos) {
+                    return cutsWide(row, pos) || (pos < w - k && cutsWide(old, pos + k));
+                };
+                Candidate c{-k, lo, hi, lead};
+                if (lo <= hi && keepWhole(c, cuts(lo), cuts(hi))) candidates[count++] = c;
+            }
+        }
+    }
+    return count;
 }
 
 bool ScreenWriter::plainLongerThan(int y, const ui::Cell* row, const ui::Cell* old, int first,
@@ -193,6 +235,7 @@ int ScreenWriter::closingCost(int y, const ui::Cell* row, int first, int k, int 
     int cost = static_cast<int>(insertLength(k) + deleteLength(k));
     for (int i = first; i < first + k; ++i) {
         const ui::Cell& c = row[i];
+        if (c.ch >= 256) return -1;
         const Glyph& g = glyphs_[c.ch];
         if (c.attr != st.attr || g.alternate != st.alternate) return -1;
         cost += g.length;
@@ -474,7 +517,7 @@ int ScreenWriter::eraseRun(int x, int y, const ui::Cell* row, int last, State& s
 }
 
 void ScreenWriter::tryDeletion(int y, const ui::Cell* row, int first, int k, int lo, int hi,
-                               const State& st, State& bestState) {
+                               bool lead, const State& st, State& bestState) {
     // Delete k cells at `first`, then open k cells at `pos` (not needed at
     // the row's end) and write them. The deletion is the same for both
     // places and is written once.
@@ -495,6 +538,7 @@ void ScreenWriter::tryDeletion(int y, const ui::Cell* row, int first, int k, int
         if (!havePrefix) {
             moveTo(first, y, row, false, afterDelete, scratchPrefix_);
             appendDelete(k, scratchPrefix_);
+            if (lead) writeCell(first, y, row, afterDelete, scratchPrefix_);
             havePrefix = true;
             known[0] = openingCost(y, row, first, k, lo, afterDelete);
             if (trials == 2) known[1] = openingCost(y, row, first, k, hi, afterDelete);
@@ -518,7 +562,7 @@ void ScreenWriter::tryDeletion(int y, const ui::Cell* row, int first, int k, int
                 moveTo(pos, y, row, false, s, scratchShift_);
                 appendInsert(k, scratchShift_);
             }
-            for (int i = pos; i < pos + k; ++i) {
+            for (int i = pos; i < pos + k; i += cellColumns(row, i, y)) {
                 moveTo(i, y, row, true, s, scratchShift_);
                 writeCell(i, y, row, s, scratchShift_);
             }
@@ -571,6 +615,7 @@ int ScreenWriter::openingCost(int y, const ui::Cell* row, int first, int k, int 
     int cost = static_cast<int>(insertLength(k));
     for (int i = pos; i < pos + k; ++i) {
         const ui::Cell& c = row[i];
+        if (c.ch >= 256) return -1;
         const Glyph& g = glyphs_[c.ch];
         if (c.attr != st.attr || g.alternate != st.alternate) return -1;
         cost += g.length;
@@ -597,7 +642,7 @@ bool ScreenWriter::emitRowShifted(int y, const ui::Cell* row, int first, int /*l
     moveTo(first, y, row, false, st, out);
     appendInsert(k, out);
     allowRewrite_ = false;
-    for (int i = first; i < first + k; ++i) {
+    for (int i = first; i < first + k; i += cellColumns(row, i, y)) {
         moveTo(i, y, row, true, st, out);
         writeCell(i, y, row, st, out);
     }

@@ -129,12 +129,14 @@ std::string difference(const VtModel& vt, const ui::ScreenBuffer& frame, const T
             const VtModel::Cell& got = vt.at(x, y);
             if (got.ch != want.ch || got.fg != want.fg || got.bg != want.bg ||
                 got.bold != want.bold || got.reverse != want.reverse ||
-                got.alternate != want.alternate || got.marks != want.marks || got.tail != want.tail)
+                got.alternate != want.alternate || got.marks != want.marks ||
+                got.tail != want.tail || got.cut)
                 return "cell " + std::to_string(x) + "," + std::to_string(y) + ": char " +
                        std::to_string(got.ch) + " want " + std::to_string(want.ch) + ", fg " +
                        std::to_string(got.fg) + " want " + std::to_string(want.fg) + ", bg " +
                        std::to_string(got.bg) + " want " + std::to_string(want.bg) +
                        (got.tail != want.tail ? ", tail differs" : "") +
+                       (got.cut ? ", a wide character cut by a shift" : "") +
                        (got.marks != want.marks ? ", marks differ" : "");
         }
     }
@@ -697,6 +699,51 @@ TEST_F(ScreenWriterTest, HalfOfAWideCharacterShowsAsABlank) {
     w.flush(f, out);
     vt.feed(out);
     EXPECT_EQ(difference(vt, f, xterm, Charset::Utf8), "");
+}
+
+TEST_F(ScreenWriterTest, TextWithWideCharactersMovesByWholeCharacters) {
+    // A line of a window (columns 0-27; a scroll bar in column 29) changes
+    // as the editor changes it: the rest of the line moves and the
+    // terminal moves it, whole characters only.
+    struct Case {
+        const char* name;
+        const char* before;
+        const char* after;
+        const char* shift; // the insertion or deletion sent
+        size_t maxBytes;   // about 40 when the line is written again
+    };
+    const Case cases[] = {
+        {"letter typed", "ab中文字体天地玄黄", "abx中文字体天地玄黄", "\033[@", 28},
+        {"wide character typed", "ab中文字体天地玄黄", "ab日中文字体天地玄黄", "\033[2@", 32},
+        {"letter deleted", "abx中文字体天地玄黄", "ab中文字体天地玄黄", "\033[P", 28},
+        {"wide character deleted", "ab中文字体天地玄黄", "ab文字体天地玄黄", "\033[2P", 31},
+        // The first character is cut by the window's edge: a blank there.
+        {"view moved by half a character", "中文字体天地玄黄", " 文字体天地玄黄", "\033[P", 26},
+        {"Greek letter typed", "αβγδεζηθ中文字体", "αβγλδεζηθ中文字体", "\033[@", 29},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenWriter w(xterm, Charset::Utf8);
+        w.setScreenSize(30, 2);
+        VtModel vt(30, 2, true, true);
+        ui::ScreenBuffer f(30, 2);
+        for (int x = 0; x < 28; ++x)
+            f.at(x, 0) = ui::Cell{' ', 0x1E};
+        f.at(29, 0) = {0xB1, 0x31};
+        putUtf8(f, 0, 0, c.before, 0x1E);
+        std::string out;
+        w.flush(f, out);
+        vt.feed(out);
+        for (int x = 0; x < 28; ++x)
+            f.at(x, 0) = ui::Cell{' ', 0x1E};
+        putUtf8(f, 0, 0, c.after, 0x1E);
+        out.clear();
+        w.flush(f, out);
+        vt.feed(out);
+        EXPECT_NE(out.find(c.shift), std::string::npos) << out;
+        EXPECT_LE(out.size(), c.maxBytes) << out;
+        EXPECT_EQ(difference(vt, f, xterm, Charset::Utf8), "");
+    }
 }
 
 // Random changes of every kind, replayed on the terminal model: after each

@@ -48,7 +48,7 @@ void VtModel::scrollRows(int top, int bottom, int n) {
     }
 }
 
-void VtModel::repairRow(int y) {
+void VtModel::repairRow(int y, bool shifted) {
     Cell* row = &cells_[static_cast<size_t>(y) * width_];
     for (int x = 0; x < width_; ++x) {
         const bool wide = !row[x].tail && host::charWidth(row[x].ch) == 2;
@@ -58,6 +58,7 @@ void VtModel::repairRow(int y) {
             row[x].ch = ' ';
             row[x].marks.clear();
             row[x].tail = false;
+            row[x].cut = shifted;
         }
     }
 }
@@ -323,7 +324,7 @@ void VtModel::csi(char prefix, const std::vector<int>& params, char intermediate
         Cell* row = &cells_[static_cast<size_t>(y_) * width_];
         std::move_backward(row + x_, row + width_ - k, row + width_);
         std::fill(row + x_, row + x_ + k, Cell{});
-        repairRow(y_);
+        repairRow(y_, true);
         break;
     }
     case 'P': {
@@ -332,7 +333,7 @@ void VtModel::csi(char prefix, const std::vector<int>& params, char intermediate
         Cell* row = &cells_[static_cast<size_t>(y_) * width_];
         std::move(row + x_ + k, row + width_, row + x_);
         std::fill(row + width_ - k, row + width_, Cell{});
-        repairRow(y_);
+        repairRow(y_, true);
         break;
     }
     case 'm': {

@@ -10,7 +10,9 @@
 // where it is counts as an error. A wide character (two columns by
 // host::charWidth) is a cell and a tail cell; writing over, inserting or
 // deleting or erasing at either half blanks the other, as xterm does, and
-// a wide character sent for the last column counts as an error.
+// a wide character sent for the last column counts as an error. A half
+// blanked by inserting or deleting characters is marked: terminals differ
+// in its colours, so the writer must write it again.
 
 #include <string>
 #include <string_view>
@@ -29,6 +31,9 @@ public:
         bool alternate = false; // drawn with the alternate character set
         std::u32string marks;   // zero-width code points after `ch`
         bool tail = false;      // the right half of the wide character to the left
+        // A blank left of a wide character that inserting or deleting
+        // characters cut: its colours differ between terminals.
+        bool cut = false;
     };
 
     // `newlineGlitch`: writing the last column leaves the cursor there until
@@ -55,8 +60,9 @@ public:
 
 private:
     void put(char32_t ch);
-    // Blanks the halves of wide characters that lost their partner in row y.
-    void repairRow(int y);
+    // Blanks the halves of wide characters that lost their partner in row y;
+    // `shifted`: by inserting or deleting characters.
+    void repairRow(int y, bool shifted = false);
     void csi(char prefix, const std::vector<int>& params, char intermediate, char final);
     void fail(const std::string& what);
     // An erased cell: blank, in the current colours with bce.
