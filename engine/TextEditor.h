@@ -181,8 +181,9 @@ public:
     // The offset n lines below (n > 0) or above (n < 0) p at p's column; past
     // the first line 0, past the last line length.
     uint16_t moveByLines(uint16_t p, int16_t n) const;
-    // The display column of p counted from the line start s.
-    int16_t columnOf(uint16_t s, uint16_t p) const;
+    // The display column of p counted from the line start s; from a
+    // character start s at column `column`, the column of p counted on.
+    int16_t columnOf(uint16_t s, uint16_t p, int column = 0) const;
     // The offset in the line starting at p whose character covers `column`.
     uint16_t offsetAtColumn(uint16_t p, int16_t column) const;
     // Declares the last n bytes of the block to be the whole text and resets
@@ -321,6 +322,11 @@ private:
     bool gapStartsCharacter() const;
     // Whether a character of the text begins (or the text ends) at p.
     bool isCharBoundary(uint16_t p) const;
+    // For an insertion at the cursor into a UTF-8 text, about to be made: a
+    // character start `from` in the cursor's line that no insertion there
+    // without a CR can change, and its column; false where there is none
+    // that saves counting the line.
+    bool columnAnchor(uint16_t& from, int& column) const;
     // Find in a UTF-8 text with case ignored: the first match of `pattern`
     // at or after p by characters, letters folded; its length in `matched`.
     uint16_t scanFoldedChars(uint16_t p, std::string_view pattern, uint16_t& matched) const;
