@@ -189,18 +189,21 @@ bool TextEditor::gapStartsCharacter() const {
 }
 
 host::Utf8Char TextEditor::charAt(uint16_t p, const uint8_t** where, std::string* spill) const {
-    if (p >= cursor) {
-        const uint8_t* at = buffer + gapSize + p;
-        if (where) *where = at;
-        return host::nextUtf8Char(at, length - p);
-    }
-    host::Utf8Char c = host::nextUtf8Char(buffer + p, cursor - p);
-    // Reading the next code point looks at up to four bytes past the
+    // The bytes from p on lie in one piece up to the gap or the end of the
+    // text. Reading the next code point looks at up to four bytes past the
     // character: closer to the gap than that, it may have been cut short.
-    if (cursor - (p + c.bytes) >= 4 || gapStartsCharacter()) {
-        if (where) *where = buffer + p;
-        return c;
-    }
+    const bool beforeGap = p < cursor;
+    const uint8_t* at = buffer + (beforeGap ? 0 : gapSize) + p;
+    const size_t inPiece = (beforeGap ? cursor : length) - p;
+    const host::Utf8Char c = host::nextUtf8Char(at, inPiece);
+    if (beforeGap && inPiece - c.bytes < 4 && !gapStartsCharacter())
+        return charAcrossGap(p, where, spill);
+    if (where) *where = at;
+    return c;
+}
+
+host::Utf8Char TextEditor::charAcrossGap(uint16_t p, const uint8_t** where,
+                                         std::string* spill) const {
     // The character reaches the gap and may go on after it: read it from a
     // copy of its bytes in one piece. Bytes after its first are never
     // ASCII, so the copy ends at the first ASCII byte after the gap.

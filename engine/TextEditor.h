@@ -314,8 +314,10 @@ private:
     // or in `spill` when the gap divides them.
     host::Utf8Char charAt(uint16_t p, const uint8_t** where = nullptr,
                           std::string* spill = nullptr) const;
-    // The character of a UTF-8 text at p that the gap may divide, with the
-    // glyph that shows it.
+    // The character of a UTF-8 text at p (p < cursor) that the gap may
+    // divide, read whole; `where` and `spill` as for charAt().
+    host::Utf8Char charAcrossGap(uint16_t p, const uint8_t** where, std::string* spill) const;
+    // The same, with the glyph that shows it.
     host::Utf8Char charAcrossGap(uint16_t p, uint32_t& glyph) const;
     // The length of the character of a UTF-8 text that ends at p (p > 0),
     // the text read as if it ended at p.

@@ -249,7 +249,7 @@ uint16_t TextEditor::formatRow(ui::Cell* cells, int room, uint16_t p, int skip, 
 host::Utf8Char TextEditor::charAcrossGap(uint16_t p, uint32_t& glyph) const {
     std::string spill;
     const uint8_t* at = nullptr;
-    const host::Utf8Char c = charAt(p, &at, &spill);
+    const host::Utf8Char c = charAcrossGap(p, &at, &spill);
     glyph = ui::glyphOfChar(at, c);
     return c;
 }
