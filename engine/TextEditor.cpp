@@ -189,18 +189,21 @@ bool TextEditor::gapStartsCharacter() const {
 }
 
 host::Utf8Char TextEditor::charAt(uint16_t p, const uint8_t** where, std::string* spill) const {
-    if (p >= cursor) {
-        const uint8_t* at = buffer + gapSize + p;
-        if (where) *where = at;
-        return host::nextUtf8Char(at, length - p);
-    }
-    host::Utf8Char c = host::nextUtf8Char(buffer + p, cursor - p);
-    // Reading the next code point looks at up to four bytes past the
+    // The bytes from p on lie in one piece up to the gap or the end of the
+    // text. Reading the next code point looks at up to four bytes past the
     // character: closer to the gap than that, it may have been cut short.
-    if (cursor - (p + c.bytes) >= 4 || gapStartsCharacter()) {
-        if (where) *where = buffer + p;
-        return c;
-    }
+    const bool beforeGap = p < cursor;
+    const uint8_t* at = buffer + (beforeGap ? 0 : gapSize) + p;
+    const size_t inPiece = (beforeGap ? cursor : length) - p;
+    const host::Utf8Char c = host::nextUtf8Char(at, inPiece);
+    if (beforeGap && inPiece - c.bytes < 4 && !gapStartsCharacter())
+        return charAcrossGap(p, where, spill);
+    if (where) *where = at;
+    return c;
+}
+
+host::Utf8Char TextEditor::charAcrossGap(uint16_t p, const uint8_t** where,
+                                         std::string* spill) const {
     // The character reaches the gap and may go on after it: read it from a
     // copy of its bytes in one piece. Bytes after its first are never
     // ASCII, so the copy ends at the first ASCII byte after the gap.
@@ -318,9 +321,8 @@ const uint8_t* firstHighByte(const uint8_t* q, const uint8_t* end) {
 }
 } // namespace
 
-int16_t TextEditor::columnOf(uint16_t s, uint16_t p) const {
-    if (s >= p) return 0;
-    int column = 0;
+int16_t TextEditor::columnOf(uint16_t s, uint16_t p, int column) const {
+    if (s >= p) return static_cast<int16_t>(column);
     if (kind == TextKind::Bytes) {
         if (s < cursor) column = asciiColumns(column, buffer + s, buffer + std::min(p, cursor));
         if (p > cursor)
@@ -355,6 +357,33 @@ int16_t TextEditor::columnOf(uint16_t s, uint16_t p) const {
         } while (q < p && byteAt(q) >= 0x80);
     }
     return static_cast<int16_t>(column);
+}
+
+bool TextEditor::columnAnchor(uint16_t& from, int& column) const {
+    // A character always begins at an ASCII byte, and the characters before
+    // one are read from the bytes before it alone: an insertion after it
+    // leaves them as they are. The last ASCII byte before the cursor is
+    // such a place when it is in the cursor's line, and the line start
+    // stays where it is when it is no CR or LF (an LF inserted after a CR
+    // would move it). Only bytes from 0x80 lie between it and the cursor,
+    // so no TAB there depends on the column it starts at; a TAB at the
+    // place itself does, and the character after it, which it never joins,
+    // is taken instead.
+    uint16_t z = cursor;
+    while (z > 0 && buffer[z - 1] >= 0x80)
+        --z;
+    if (z == 0) return false;
+    --z;
+    if (buffer[z] == CR || buffer[z] == LF) return false;
+    from = buffer[z] == TAB ? static_cast<uint16_t>(z + 1) : z;
+    // Right before the cursor the place is the cursor itself after a TAB,
+    // else one column to its left: a character that begins with an ASCII
+    // byte other than TAB takes one.
+    if (z + 1 == cursor)
+        column = from == cursor ? cursorPos.x : cursorPos.x - 1;
+    else
+        column = cursorPos.x - columnOf(from, cursor);
+    return true;
 }
 
 uint16_t TextEditor::offsetAtColumn(uint16_t p, int16_t c) const {

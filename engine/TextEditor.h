@@ -181,8 +181,9 @@ public:
     // The offset n lines below (n > 0) or above (n < 0) p at p's column; past
     // the first line 0, past the last line length.
     uint16_t moveByLines(uint16_t p, int16_t n) const;
-    // The display column of p counted from the line start s.
-    int16_t columnOf(uint16_t s, uint16_t p) const;
+    // The display column of p counted from the line start s; from a
+    // character start s at column `column`, the column of p counted on.
+    int16_t columnOf(uint16_t s, uint16_t p, int column = 0) const;
     // The offset in the line starting at p whose character covers `column`.
     uint16_t offsetAtColumn(uint16_t p, int16_t column) const;
     // Declares the last n bytes of the block to be the whole text and resets
@@ -313,6 +314,11 @@ private:
     // or in `spill` when the gap divides them.
     host::Utf8Char charAt(uint16_t p, const uint8_t** where = nullptr,
                           std::string* spill = nullptr) const;
+    // The character of a UTF-8 text at p (p < cursor) that the gap may
+    // divide, read whole; `where` and `spill` as for charAt().
+    host::Utf8Char charAcrossGap(uint16_t p, const uint8_t** where, std::string* spill) const;
+    // The same, with the glyph that shows it.
+    host::Utf8Char charAcrossGap(uint16_t p, uint32_t& glyph) const;
     // The length of the character of a UTF-8 text that ends at p (p > 0),
     // the text read as if it ended at p.
     uint16_t prevCharLength(uint16_t p) const;
@@ -321,6 +327,11 @@ private:
     bool gapStartsCharacter() const;
     // Whether a character of the text begins (or the text ends) at p.
     bool isCharBoundary(uint16_t p) const;
+    // For an insertion at the cursor into a UTF-8 text, about to be made: a
+    // character start `from` in the cursor's line that no insertion there
+    // without a CR can change, and its column; false where there is none
+    // that saves counting the line.
+    bool columnAnchor(uint16_t& from, int& column) const;
     // Find in a UTF-8 text with case ignored: the first match of `pattern`
     // at or after p by characters, letters folded; its length in `matched`.
     uint16_t scanFoldedChars(uint16_t p, std::string_view pattern, uint16_t& matched) const;

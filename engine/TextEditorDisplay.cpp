@@ -246,6 +246,14 @@ uint16_t TextEditor::formatRow(ui::Cell* cells, int room, uint16_t p, int skip, 
                                   : formatRowOf<TextKind::Bytes>(cells, room, p, skip, w, runs);
 }
 
+host::Utf8Char TextEditor::charAcrossGap(uint16_t p, uint32_t& glyph) const {
+    std::string spill;
+    const uint8_t* at = nullptr;
+    const host::Utf8Char c = charAcrossGap(p, &at, &spill);
+    glyph = ui::glyphOfChar(at, c);
+    return c;
+}
+
 // A byte text makes one cell of every byte but CR and TAB. A UTF-8 text
 // does so for its ASCII bytes too, except one that a byte from 0x80
 // follows (it may begin a character with marks); from there each
@@ -350,10 +358,18 @@ uint16_t TextEditor::formatRowOf(ui::Cell* cells, int room, uint16_t p, int skip
             }
             if constexpr (utf8) {
                 if (*src != CR && *src != TAB) {
+                    // The bytes from src on lie in one piece up to the gap
+                    // (in the runs before it) or the end of the text; only a
+                    // character read within four bytes of the gap may go on
+                    // after it, and charAt() reads that one whole.
                     const uint16_t x = static_cast<uint16_t>(src - base);
-                    const uint8_t* at = nullptr;
-                    std::string spill;
-                    const host::Utf8Char c = charAt(x, &at, &spill);
+                    const size_t inPiece = (run < 2 ? cursor : length) - x;
+                    host::Utf8Char c = host::nextUtf8Char(src, inPiece);
+                    uint32_t glyph;
+                    if (run < 2 && inPiece - c.bytes < 4 && !gapStartsCharacter())
+                        c = charAcrossGap(x, glyph);
+                    else
+                        glyph = ui::glyphOfChar(src, c);
                     const int width = c.width;
                     if (column < skip) {
                         // A wide character whose left half is scrolled off.
@@ -364,7 +380,7 @@ uint16_t TextEditor::formatRowOf(ui::Cell* cells, int room, uint16_t p, int skip
                         cells[column - skip] = makeCell(' ', attr);
                         return lineEndNotReached;
                     } else {
-                        cells[column - skip] = makeCell(ui::glyphOfChar(at, c), attr);
+                        cells[column - skip] = makeCell(glyph, attr);
                         if (width == 2) cells[column - skip + 1] = makeCell(ui::wideTail, attr);
                         column += width;
                     }

@@ -43,6 +43,12 @@ bool TextEditor::replaceSelection(uint8_t* const* source, uint16_t offset, uint1
     }
 
     const uint16_t ld = countCRs(buffer + physicalOffset(selectionStart), d);
+    // Typing adds characters at the cursor: its new column is counted on
+    // from a place before it that the insertion leaves alone, not from the
+    // line start.
+    uint16_t anchor = 0;
+    int anchorColumn = 0;
+    const bool anchored = d == 0 && kind == TextKind::Utf8 && columnAnchor(anchor, anchorColumn);
     // Nothing before the selection or the insertion point changes.
     const uint16_t editStart = d > 0 ? selectionStart : cursor;
     editedFrom = std::min({editedFrom, selectionStart, cursor});
@@ -74,7 +80,9 @@ bool TextEditor::replaceSelection(uint8_t* const* source, uint16_t offset, uint1
     cursorPos.y += li;
     topLine = cursorPos.y;
     topPtr = startOfLine(cursor);
-    cursorPos.x = columnOf(topPtr, cursor);
+    cursorPos.x =
+        anchored && li == 0 ? columnOf(anchor, cursor, anchorColumn) : columnOf(topPtr, cursor);
+    assert(cursorPos.x == columnOf(topPtr, cursor));
 
     if (!keepSelected) selectionStart = cursor;
     selectionEnd = cursor;

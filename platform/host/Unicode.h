@@ -89,6 +89,12 @@ inline bool isPlainWide(char32_t cp) {
     return (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7A3) ||
            (cp >= 0x3400 && cp <= 0x4DBF);
 }
+// Whether no code point that the lead byte b begins is zero-width: those
+// of U+0380 to U+047F (Greek and Cyrillic letters) and of U+4000 to U+9FFF
+// (CJK ideographs), the lead bytes 0xCE to 0xD1 and 0xE4 to 0xE9.
+inline bool leadsNoZeroWidth(uint8_t b) {
+    return (b >= 0xCE && b <= 0xD1) || (b >= 0xE4 && b <= 0xE9);
+}
 bool isZeroWidthSlow(char32_t cp);
 int charWidthSlow(char32_t cp);
 bool isShownSlow(char32_t cp);
@@ -153,10 +159,11 @@ inline Utf8Char nextUtf8Char(const uint8_t* p, size_t n) {
     c.base = cp;
     c.width = charWidth(cp) == 2 ? 2 : 1;
     // Zero-width code points join the character; ASCII never does, nor
-    // anything below U+0300, whose lead bytes are below 0xCC; controls
-    // take none.
+    // anything below U+0300, whose lead bytes are below 0xCC, nor the
+    // letters of leadsNoZeroWidth(); controls take none.
     const size_t used = static_cast<size_t>(len);
-    if (used >= n || p[used] < 0xCC || cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) {
+    if (used >= n || p[used] < 0xCC || leadsNoZeroWidth(p[used]) || cp < 0x20 ||
+        (cp >= 0x7F && cp < 0xA0)) {
         c.bytes = static_cast<uint16_t>(used);
         return c;
     }

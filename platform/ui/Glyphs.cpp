@@ -19,22 +19,10 @@ ClusterTable& table() {
     static ClusterTable t;
     return t;
 }
-
-constexpr char32_t replacementCharacter = 0xFFFD;
 } // namespace
 
-uint32_t glyphOfCodePoint(char32_t cp) {
-    if (cp < 0x80) return cp;
-    if (!host::isShownCodePoint(cp)) cp = replacementCharacter;
-    return unicodeGlyphBase + cp;
-}
-
-uint32_t glyphOfChar(const uint8_t* p, const host::Utf8Char& c) {
-    if (!c.valid) return p[0];
-    // A character without marks is its base code point, whose UTF-8 length
-    // tells it apart.
+uint32_t glyphOfCluster(const uint8_t* p, const host::Utf8Char& c) {
     const size_t baseLength = c.base < 0x80 ? 1 : c.base < 0x800 ? 2 : c.base < 0x10000 ? 3 : 4;
-    if (baseLength >= c.bytes) return glyphOfCodePoint(c.base);
     char32_t cp;
     int len = static_cast<int>(baseLength);
     const uint32_t baseGlyph = glyphOfCodePoint(c.base);

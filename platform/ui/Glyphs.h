@@ -21,11 +21,25 @@ inline constexpr uint32_t wideTail = 0xFFFFFF;
 // a code point the terminal must not receive (a control, a surrogate, an
 // unassigned or private code point, a line or paragraph separator) is shown
 // as U+FFFD.
-uint32_t glyphOfCodePoint(char32_t cp);
+inline uint32_t glyphOfCodePoint(char32_t cp) {
+    if (cp < 0x80) return cp;
+    if (!host::isShownCodePoint(cp)) cp = 0xFFFD; // the replacement character
+    return unicodeGlyphBase + cp;
+}
+// The glyph of the cluster `c` that begins at p: a code point with
+// zero-width ones after it.
+uint32_t glyphOfCluster(const uint8_t* p, const host::Utf8Char& c);
 // The glyph of the character `c` that begins at p: an invalid byte is its
 // code page 437 glyph, a code point alone glyphOfCodePoint, a code point
 // with zero-width ones after it a cluster.
-uint32_t glyphOfChar(const uint8_t* p, const host::Utf8Char& c);
+inline uint32_t glyphOfChar(const uint8_t* p, const host::Utf8Char& c) {
+    if (!c.valid) return p[0];
+    // A character without marks is its base code point, whose UTF-8 length
+    // tells it apart.
+    const size_t baseLength = c.base < 0x80 ? 1 : c.base < 0x800 ? 2 : c.base < 0x10000 ? 3 : 4;
+    if (baseLength >= c.bytes) return glyphOfCodePoint(c.base);
+    return glyphOfCluster(p, c);
+}
 // Whether glyph g is a Unicode character or cluster (not a code page 437
 // glyph, not a wide tail).
 inline bool isUnicodeGlyph(uint32_t g) {

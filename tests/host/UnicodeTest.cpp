@@ -188,6 +188,16 @@ TEST(Unicode, WidthsLettersAndCaseFolding) {
         EXPECT_EQ(host::charWidth(w.cp), w.width) << w.name;
         EXPECT_EQ(host::isZeroWidth(w.cp), w.zeroWidth) << w.name;
     }
+    // The lead bytes said to begin no zero-width code point, against the
+    // tables for every code point they begin.
+    for (char32_t cp = 0x80; cp <= 0xFFFF; ++cp) {
+        if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+        char lead[4];
+        host::encodeUtf8(cp, lead);
+        if (host::leadsNoZeroWidth(static_cast<uint8_t>(lead[0]))) {
+            ASSERT_FALSE(host::isZeroWidthSlow(cp)) << std::hex << static_cast<uint32_t>(cp);
+        }
+    }
 
     struct Letter {
         const char* name;
