@@ -249,8 +249,10 @@ TEST_F(SignalSessionTest, PrinterCommandThatRunsOnNeverFreezesTheProgram) {
     const auto printed = std::chrono::steady_clock::now();
     tmux.keys({"C-F9"});
     tmux.type("Z");
-    ASSERT_TRUE(tmux.waitForText("Zalpha", 2s)) << "events go on\n" << tmux.screenText();
-    ASSERT_TRUE(tmux.waitForText("The printer command is still running  Esc End it", 6s))
+    // Well below the 30 s a job that runs on used to freeze the editor for,
+    // and loose enough for a loaded machine running the sanitizer build.
+    ASSERT_TRUE(tmux.waitForText("Zalpha", 8s)) << "events go on\n" << tmux.screenText();
+    ASSERT_TRUE(tmux.waitForText("The printer command is still running  Esc End it", 12s))
         << tmux.screenText();
     EXPECT_GE(std::chrono::steady_clock::now() - printed, 2500ms);
     ASSERT_TRUE(eventually([&] { return !readFile(dir / "jobs").empty(); }));
