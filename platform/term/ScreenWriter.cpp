@@ -649,28 +649,26 @@ int ScreenWriter::writeUnicodeCell(int x, int y, const ui::Cell* row, State& st,
     return columns;
 }
 
-bool ScreenWriter::hasUnicode(const ui::Cell* a, const ui::Cell* b, int n) {
-    // The glyph bits above the low byte of every cell of both rows gathered
-    // in one word, four cells at a time where SSE2 is there.
+bool ScreenWriter::hasUnicode(const ui::Cell* row, int n) {
+    // The glyph bits above the low byte of every cell gathered in one word,
+    // eight cells at a time where SSE2 is there.
     static_assert(std::endian::native == std::endian::little,
                   "cells are read as little-endian words");
     int x = 0;
     uint32_t any = 0;
 #if defined(__SSE2__)
+    const auto* p = reinterpret_cast<const __m128i*>(row);
     __m128i acc = _mm_setzero_si128();
-    for (; x + 4 <= n; x += 4)
-        acc = _mm_or_si128(acc,
-                           _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x)),
-                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x))));
+    for (; x + 8 <= n; x += 8, p += 2)
+        acc = _mm_or_si128(acc, _mm_or_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)));
     acc = _mm_or_si128(acc, _mm_shuffle_epi32(acc, _MM_SHUFFLE(1, 0, 3, 2)));
     acc = _mm_or_si128(acc, _mm_shuffle_epi32(acc, _MM_SHUFFLE(2, 3, 0, 1)));
     any = static_cast<uint32_t>(_mm_cvtsi128_si32(acc));
 #endif
     for (; x < n; ++x) {
-        uint32_t u, v;
-        std::memcpy(&u, a + x, 4);
-        std::memcpy(&v, b + x, 4);
-        any |= u | v;
+        uint32_t u;
+        std::memcpy(&u, row + x, 4);
+        any |= u;
     }
     return (any & 0x00FFFF00u) != 0;
 }

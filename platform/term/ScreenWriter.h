@@ -337,15 +337,15 @@ private:
     // The columns of Unicode glyph `g` (the width of its first code point),
     // -1 for a glyph that stands for none.
     int glyphWidth(uint32_t g) const;
-    // Whether any of the first n cells of rows a and b holds a glyph that is
-    // no code page 437 byte.
-    static bool hasUnicode(const ui::Cell* a, const ui::Cell* b, int n);
+    // Whether any of the first n cells of `row` holds a glyph that is no code
+    // page 437 byte.
+    static bool hasUnicode(const ui::Cell* row, int n);
     // hasUnicode of row y of the frame being flushed, measured once a flush.
     bool frameRowHasUnicode(const ui::ScreenBuffer& frame, int y) const {
         uint8_t& known = frameUnicode_[static_cast<size_t>(y)];
         if (known == 0) {
             const ui::Cell* row = frame.row(y);
-            known = hasUnicode(row, row, frameWidth_) ? 2 : 1;
+            known = hasUnicode(row, frameWidth_) ? 2 : 1;
         }
         return known == 2;
     }
