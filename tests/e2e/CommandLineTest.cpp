@@ -3,6 +3,7 @@
 // numbers, the cursor at +LINE, a missing file created by Save, the About
 // box only without a file; and tolmek as git's editor.
 
+#include "../support/TempDir.h"
 #include "TmuxSession.h"
 
 #include <fcntl.h>
@@ -88,26 +89,10 @@ Outcome runWithoutTerminal(const std::vector<std::string>& argv) {
     return result;
 }
 
-class Dir {
+// The test's scratch directory; `dir / "name"` is a path in it.
+class Dir : public TempDir {
 public:
-    Dir() {
-        char name[] = "/tmp/tolmek-cli-XXXXXX";
-        char real[PATH_MAX];
-        const char* made = ::mkdtemp(name);
-        path_ = made && ::realpath(made, real) ? real : "";
-    }
-    ~Dir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& path() const { return path_; }
-    void write(const std::string& name, const std::string& text) const {
-        std::ofstream(*this / name, std::ios::binary) << text;
-    }
-
-private:
-    std::string path_;
+    std::string operator/(const std::string& name) const { return path(name); }
 };
 
 TEST(TolmekCommandLine, HelpVersionAndUnknownOptionsNeedNoTerminal) {

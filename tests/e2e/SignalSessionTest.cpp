@@ -6,6 +6,7 @@
 // runs on and its Esc; a write beyond the file size limit reported like any
 // failed write; and the shell-out's words.
 
+#include "../support/TempDir.h"
 #include "TmuxSession.h"
 
 #include <fcntl.h>
@@ -63,26 +64,10 @@ bool processRuns(pid_t pid) {
     return text[paren + 2] != 'Z' && text[paren + 2] != 'X';
 }
 
-class Dir {
+// The test's scratch directory; `dir / "name"` is a path in it.
+class Dir : public TempDir {
 public:
-    Dir() {
-        char name[] = "/tmp/tolmek-sig-XXXXXX";
-        char real[PATH_MAX];
-        const char* made = ::mkdtemp(name);
-        path_ = made && ::realpath(made, real) ? real : "";
-    }
-    ~Dir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& path() const { return path_; }
-    void write(const std::string& name, const std::string& text) const {
-        std::ofstream(*this / name, std::ios::binary) << text;
-    }
-
-private:
-    std::string path_;
+    std::string operator/(const std::string& name) const { return path(name); }
 };
 
 // Quotes `s` for /bin/sh.

@@ -3,6 +3,7 @@
 // of the launcher's command to the shell at exit; the emergency save on a
 // termination signal; and the refusal to run without a terminal.
 
+#include "../support/TempDir.h"
 #include "TmuxSession.h"
 
 #include <fcntl.h>
@@ -50,26 +51,10 @@ template <typename F> bool eventually(F test, std::chrono::milliseconds timeout 
     return true;
 }
 
-class Dir {
+// The test's scratch directory; `dir / "name"` is a path in it.
+class Dir : public TempDir {
 public:
-    Dir() {
-        char name[] = "/tmp/tolmek-e2e-XXXXXX";
-        char real[PATH_MAX];
-        const char* made = ::mkdtemp(name);
-        path_ = made && ::realpath(made, real) ? real : "";
-    }
-    ~Dir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& path() const { return path_; }
-    void write(const std::string& name, const std::string& text) const {
-        std::ofstream(*this / name, std::ios::binary) << text;
-    }
-
-private:
-    std::string path_;
+    std::string operator/(const std::string& name) const { return path(name); }
 };
 
 class TolmekSessionTest : public ::testing::Test {
