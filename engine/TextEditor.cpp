@@ -274,7 +274,7 @@ uint16_t TextEditor::prevWordStart(uint16_t p) const {
 uint16_t TextEditor::moveByLines(uint16_t p, int16_t n) const {
     const uint16_t origin = p;
     p = startOfLine(p);
-    const int16_t column = columnOf(p, origin);
+    const int16_t column = origin == cursor ? cursorPos.x : columnOf(p, origin);
     uint16_t before = origin; // the position before the last step
     while (n != 0) {
         before = p;

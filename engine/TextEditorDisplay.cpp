@@ -32,37 +32,6 @@ inline int specialMask(__m128i bytes) {
 }
 #endif
 
-inline ui::Cell makeCell(uint32_t glyph, uint8_t attr) {
-    ui::Cell c;
-    c.ch = glyph;
-    c.attr = attr;
-    return c;
-}
-
-// The four bytes of a cell as one number.
-inline uint32_t cellBits(ui::Cell c) {
-    static_assert(sizeof(ui::Cell) == 4, "a cell is a glyph and an attribute");
-    uint32_t v;
-    std::memcpy(&v, &c, 4);
-    return v;
-}
-
-// Sets the n cells from `to` to `c`.
-void fillCells(ui::Cell* to, int n, ui::Cell c) {
-#if defined(__SSE2__)
-    if (n >= 4) {
-        // Four cells per store; the last store may overlap the one before.
-        const __m128i v = _mm_set1_epi32(static_cast<int>(cellBits(c)));
-        int i = 0;
-        for (; i + 4 <= n; i += 4)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), v);
-        if (i < n) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 4), v);
-        return;
-    }
-#endif
-    for (int i = 0; i < n; ++i)
-        to[i] = c;
-}
 } // namespace
 
 std::string_view TextEditor::getPalette() const {
@@ -144,7 +113,7 @@ void TextEditor::paintLines(int16_t row, int16_t count, uint16_t p, int16_t line
         if (c.columns < need) {
             if (c.complete) {
                 // Past its end a line is blank in the normal colour.
-                fillCells(c.cells + c.columns, need - c.columns, blank);
+                ui::fillCells(c.cells + c.columns, need - c.columns, blank);
             } else {
                 const uint16_t end = formatRow(c.cells, rowCells, p, 0, need, runs);
                 c.complete = end != lineEndNotReached;
@@ -158,11 +127,11 @@ void TextEditor::paintLines(int16_t row, int16_t count, uint16_t p, int16_t line
             // The kept cells may hold a wide character across either edge
             // of the shown columns: its half inside them shows as a blank.
             if (sx > 0 && c.cells[sx].ch == ui::wideTail) {
-                const ui::Cell b = makeCell(' ', c.cells[sx].attr);
+                const ui::Cell b = ui::makeCell(' ', c.cells[sx].attr);
                 writeRow(0, row, 1, &b);
             }
             if (c.columns > need && c.cells[need].ch == ui::wideTail) {
-                const ui::Cell b = makeCell(' ', c.cells[need - 1].attr);
+                const ui::Cell b = ui::makeCell(' ', c.cells[need - 1].attr);
                 writeRow(shown - 1, row, 1, &b);
             }
         }
@@ -373,15 +342,15 @@ uint16_t TextEditor::formatRowOf(ui::Cell* cells, int room, uint16_t p, int skip
                     const int width = c.width;
                     if (column < skip) {
                         // A wide character whose left half is scrolled off.
-                        if (column + width > skip) cells[0] = makeCell(' ', attr);
+                        if (column + width > skip) cells[0] = ui::makeCell(' ', attr);
                         column += width;
                     } else if (column + width > w) {
                         // A wide character the last shown column cannot hold whole.
-                        cells[column - skip] = makeCell(' ', attr);
+                        cells[column - skip] = ui::makeCell(' ', attr);
                         return lineEndNotReached;
                     } else {
-                        cells[column - skip] = makeCell(glyph, attr);
-                        if (width == 2) cells[column - skip + 1] = makeCell(ui::wideTail, attr);
+                        cells[column - skip] = ui::makeCell(glyph, attr);
+                        if (width == 2) cells[column - skip + 1] = ui::makeCell(ui::wideTail, attr);
                         column += width;
                     }
                     if (column >= w) return lineEndNotReached;
@@ -411,7 +380,7 @@ uint16_t TextEditor::formatRowOf(ui::Cell* cells, int room, uint16_t p, int skip
                 if (from <= wideUpTo + 8) {
                     // Eight blanks at once, as many as a TAB can give.
                     const __m128i blanks =
-                        _mm_set1_epi32(static_cast<int>(cellBits(ui::Cell{' ', attr})));
+                        _mm_set1_epi32(static_cast<int>(ui::cellBits(ui::Cell{' ', attr})));
                     auto* to = reinterpret_cast<__m128i*>(cells + (from - skip));
                     _mm_storeu_si128(to, blanks);
                     _mm_storeu_si128(to + 1, blanks);
@@ -430,7 +399,7 @@ uint16_t TextEditor::formatRowOf(ui::Cell* cells, int room, uint16_t p, int skip
 lineEnded:
     // A line that ends left of the shown columns leaves them all blank.
     column = std::max(column, skip);
-    fillCells(cells + (column - skip), w - column, ui::Cell{' ', pad});
+    ui::fillCells(cells + (column - skip), w - column, ui::Cell{' ', pad});
     return lineEnd;
 }
 

@@ -13,6 +13,7 @@ namespace engine {
 namespace {
 constexpr uint8_t CR = 13;
 constexpr uint8_t LF = 10;
+constexpr uint8_t TAB = 9;
 } // namespace
 
 bool TextEditor::replaceSelection(uint8_t* const* source, uint16_t offset, uint16_t count,
@@ -161,26 +162,50 @@ void TextEditor::breakLine() {
 void TextEditor::selectSpan(uint16_t newStart, uint16_t newEnd, bool cursorAtStart) {
     assert(newStart <= newEnd && newEnd <= length);
     const uint16_t p = cursorAtStart ? newStart : newEnd;
-    uint8_t kind = refreshStatus;
+    uint8_t update = refreshStatus;
     if ((newStart != selectionStart || newEnd != selectionEnd) &&
         (newStart != newEnd || selectionStart != selectionEnd))
-        kind = redrawView;
+        update = redrawView;
 
     if (p != cursor) {
+        const uint16_t from = cursor;
+        const int16_t fromRow = cursorPos.y;
+        // The column of a move inside the line is counted from where the
+        // cursor was, not from the line start, where that gives the same:
+        // forwards from a character's start (a TAB's width depends on the
+        // column it starts at, which is known); backwards to a character's
+        // start over no TAB (the characters passed take their widths
+        // whatever column they start at).
+        bool fromCharacter = false;
+        bool noTab = false;
         if (p > cursor) {
+            fromCharacter = kind == TextKind::Bytes || gapStartsCharacter();
             const uint16_t n = p - cursor;
             uint8_t* after = buffer + cursor + gapSize;
             cursorPos.y += countCRs(after, n);
             std::memmove(buffer + cursor, after, n);
         } else {
             const uint16_t n = cursor - p;
+            noTab = std::memchr(buffer + p, TAB, n) == nullptr;
             cursorPos.y -= countCRs(buffer + p, n);
             std::memmove(buffer + p + gapSize, buffer + p, n);
         }
         cursor = p;
+        const uint16_t lineStart = startOfLine(p);
+        // No CR passed, and the line starts where it did (not so where the
+        // cursor stood between a CR and its LF).
+        const bool sameLine = cursorPos.y == fromRow && lineStart <= std::min(from, p);
         topLine = cursorPos.y;
-        topPtr = startOfLine(p);
-        cursorPos.x = columnOf(topPtr, p);
+        topPtr = lineStart;
+        // Whichever is nearer, the old place or the line start.
+        const bool nearer = (p > from ? p - from : from - p) < p - lineStart;
+        if (sameLine && nearer && fromCharacter)
+            cursorPos.x = columnOf(from, p, cursorPos.x);
+        else if (sameLine && nearer && noTab && (kind == TextKind::Bytes || gapStartsCharacter()))
+            cursorPos.x = static_cast<int16_t>(cursorPos.x - columnOf(p, from));
+        else
+            cursorPos.x = columnOf(lineStart, p);
+        assert(cursorPos.x == columnOf(topPtr, p));
         // Moving the gap overwrites what it held: the run of edits ends.
         undoDeleted = 0;
         undoInserted = 0;
@@ -188,7 +213,7 @@ void TextEditor::selectSpan(uint16_t newStart, uint16_t newEnd, bool cursorAtSta
     }
     selectionStart = newStart;
     selectionEnd = newEnd;
-    requestUpdate(kind);
+    requestUpdate(update);
 }
 
 void TextEditor::moveCursor(uint16_t p, uint8_t mode) {

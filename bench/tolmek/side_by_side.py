@@ -187,4 +187,5 @@ def main():
     check("peak RSS MiB <= 3", t["rss_mib"], 3)
 
 
-main()
+if __name__ == "__main__":
+    main()

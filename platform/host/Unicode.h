@@ -10,6 +10,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace host {
 
 // Whether texts and host names are UTF-8: the locale's character set is
@@ -61,6 +65,14 @@ void appendUtf8(std::string& s, char32_t cp);
 // The number of bytes from p on, of n, before the first byte from 0x80 on.
 inline size_t asciiPrefix(const uint8_t* p, size_t n) {
     size_t i = 0;
+#if defined(__SSE2__)
+    // Thirty-two bytes at a time, then eight, then one, to find the byte.
+    for (; i + 32 <= n; i += 32) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
+        if (_mm_movemask_epi8(_mm_or_si128(a, b)) != 0) break;
+    }
+#endif
     for (; i + 8 <= n; i += 8) {
         uint64_t v;
         std::memcpy(&v, p + i, 8);

@@ -151,7 +151,8 @@ void ScreenWriter::buildPens() {
 void ScreenWriter::setScreenSize(int width, int height) {
     width_ = std::max(0, width);
     height_ = std::max(0, height);
-    shown_.assign(static_cast<size_t>(width_) * height_, ui::Cell{});
+    shown_.resize(static_cast<size_t>(width_) * height_);
+    ui::fillCells(shown_.data(), static_cast<long>(shown_.size()), ui::Cell{});
     shownUnicode_.assign(static_cast<size_t>(height_), 0);
     frameUnicode_.assign(static_cast<size_t>(height_), 0);
     stale_.assign(static_cast<size_t>(height_), 1);

@@ -338,7 +338,7 @@ void ScreenWriter::emitScroll(const ui::ScreenBuffer& frame, const Scroll& sc, S
     move(hashKnown_);
     move(shownUnicode_);
     for (int y = uncoveredFrom; y <= uncoveredTo; ++y) {
-        if (blank >= 0) std::fill(row(y), row(y + 1), ui::Cell{' ', static_cast<uint8_t>(blank)});
+        if (blank >= 0) ui::fillCells(&*row(y), width_, ui::Cell{' ', static_cast<uint8_t>(blank)});
         shownUnicode_[y] = 0;
         stale_[y] = blank >= 0 ? 0 : 1;
         hashKnown_[y] = 0;

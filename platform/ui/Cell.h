@@ -14,6 +14,11 @@
 // cell; a half without its partner is shown as a blank.
 
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ui {
 
@@ -23,5 +28,36 @@ struct Cell {
     constexpr bool operator==(const Cell&) const = default;
 };
 static_assert(sizeof(Cell) == 4);
+
+inline Cell makeCell(uint32_t glyph, uint8_t attr) {
+    Cell c;
+    c.ch = glyph;
+    c.attr = attr;
+    return c;
+}
+
+// The four bytes of a cell as one number.
+inline uint32_t cellBits(Cell c) {
+    uint32_t v;
+    std::memcpy(&v, &c, 4);
+    return v;
+}
+
+// Sets the n cells from `to` to `c`, four at a time where SSE2 is there.
+inline void fillCells(Cell* to, long n, Cell c) {
+    long i = 0;
+#if defined(__SSE2__)
+    if (n >= 4) {
+        // The last store may overlap the one before.
+        const __m128i v = _mm_set1_epi32(static_cast<int>(cellBits(c)));
+        for (; i + 4 <= n; i += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), v);
+        if (i < n) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 4), v);
+        return;
+    }
+#endif
+    for (; i < n; ++i)
+        to[i] = c;
+}
 
 } // namespace ui

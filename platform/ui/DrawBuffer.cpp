@@ -7,7 +7,7 @@
 namespace ui {
 
 void DrawBuffer::setBlanks(int end) const {
-    std::fill(data_ + set_, data_ + end, Cell{});
+    fillCells(data_ + set_, end - set_, Cell{});
     set_ = end;
 }
 
@@ -17,7 +17,7 @@ void DrawBuffer::moveChar(int indent, uint8_t ch, uint8_t attr, int count) {
     if (begin >= end) return;
     if (attr) {
         cover(begin);
-        std::fill(data_ + begin, data_ + end, Cell{ch, attr});
+        fillCells(data_ + begin, end - begin, Cell{ch, attr});
         extend(end);
     } else {
         cover(end);

@@ -23,7 +23,8 @@ public:
     void resize(int width, int height) {
         width_ = std::max(0, width);
         height_ = std::max(0, height);
-        cells_.assign(static_cast<size_t>(width_) * height_, Cell{});
+        cells_.resize(static_cast<size_t>(width_) * height_);
+        fillCells(cells_.data(), static_cast<long>(cells_.size()), Cell{});
         versions_.resize(static_cast<size_t>(height_));
         for (auto& v : versions_) v = nextVersion();
     }
