@@ -271,7 +271,7 @@ uint16_t TextEditor::prevWordStart(uint16_t p) const {
     return p;
 }
 
-uint16_t TextEditor::moveByLines(uint16_t p, int16_t n) const {
+uint16_t TextEditor::moveByLines(uint16_t p, int16_t n, int16_t* reached) const {
     const uint16_t origin = p;
     p = startOfLine(p);
     const int16_t column = origin == cursor ? cursorPos.x : columnOf(p, origin);
@@ -288,7 +288,10 @@ uint16_t TextEditor::moveByLines(uint16_t p, int16_t n) const {
     }
     // A last step that went nowhere (past either end of the text) keeps its
     // position without applying the column.
-    if (p != before) p = offsetAtColumn(p, column);
+    // The line starts there, but for the end of a text whose last line has
+    // no line end: past that line the end of the text is reached.
+    if (reached) *reached = -1;
+    if (p != before) p = offsetAtColumn(p, column, p < length ? reached : nullptr);
     return p;
 }
 
@@ -386,10 +389,12 @@ bool TextEditor::columnAnchor(uint16_t& from, int& column) const {
     return true;
 }
 
-uint16_t TextEditor::offsetAtColumn(uint16_t p, int16_t c) const {
+uint16_t TextEditor::offsetAtColumn(uint16_t p, int16_t c, int16_t* reached) const {
     int column = 0;
-    uint16_t last = 0; // the length of the last character passed
+    int before = 0;    // the column of the last character passed
+    uint16_t last = 0; // and its length
     while (column < c && p < length) {
+        before = column;
         const uint8_t b = byteAt(p);
         if (b == CR) break;
         if (b == TAB) column |= 7;
@@ -408,7 +413,11 @@ uint16_t TextEditor::offsetAtColumn(uint16_t p, int16_t c) const {
     // belongs to that character. A column of 0 or less never entered the
     // loop and leaves p as it was (stepping back from it could leave the
     // text).
-    if (c > 0 && column > c) p = static_cast<uint16_t>(p - last);
+    if (c > 0 && column > c) {
+        p = static_cast<uint16_t>(p - last);
+        column = before;
+    }
+    if (reached) *reached = static_cast<int16_t>(column);
     return p;
 }
 

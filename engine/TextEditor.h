@@ -179,13 +179,15 @@ public:
     // The start of the word before p, or 0.
     uint16_t prevWordStart(uint16_t p) const;
     // The offset n lines below (n > 0) or above (n < 0) p at p's column; past
-    // the first line 0, past the last line length.
-    uint16_t moveByLines(uint16_t p, int16_t n) const;
+    // the first line 0, past the last line length. Where `column` is given it
+    // gets the column of the offset, or -1 where that was not counted.
+    uint16_t moveByLines(uint16_t p, int16_t n, int16_t* column = nullptr) const;
     // The display column of p counted from the line start s; from a
     // character start s at column `column`, the column of p counted on.
     int16_t columnOf(uint16_t s, uint16_t p, int column = 0) const;
-    // The offset in the line starting at p whose character covers `column`.
-    uint16_t offsetAtColumn(uint16_t p, int16_t column) const;
+    // The offset in the line starting at p whose character covers `column`;
+    // `reached`, where given, gets that offset's own column.
+    uint16_t offsetAtColumn(uint16_t p, int16_t column, int16_t* reached = nullptr) const;
     // Declares the last n bytes of the block to be the whole text and resets
     // cursor, selection, scrolling, undo and `modified`; decides the text's
     // kind.
@@ -213,10 +215,12 @@ public:
     // Inserts CR LF and, with autoIndent, the line's leading blanks and TABs.
     void breakLine();
     // Sets the selection newStart .. newEnd and puts the cursor (and the gap)
-    // at one of its ends.
-    void selectSpan(uint16_t newStart, uint16_t newEnd, bool cursorAtStart);
-    // Moves the cursor to p with the move mode (extendMode, lineMode).
-    void moveCursor(uint16_t p, uint8_t mode);
+    // at one of its ends. `column`, where not -1, is the column of that end,
+    // already known to the caller.
+    void selectSpan(uint16_t newStart, uint16_t newEnd, bool cursorAtStart, int16_t column = -1);
+    // Moves the cursor to p with the move mode (extendMode, lineMode); `column`
+    // as for selectSpan.
+    void moveCursor(uint16_t p, uint8_t mode, int16_t column = -1);
     // Takes back the current run of edits; the restored bytes end up selected.
     void undoLastEdit();
     // Copies the selection into the clipboard; false when there is none or it

@@ -327,41 +327,48 @@ uint16_t TextEditor::formatRowOf(ui::Cell* cells, int room, uint16_t p, int skip
             }
             if constexpr (utf8) {
                 if (*src != CR && *src != TAB) {
-                    // The bytes from src on lie in one piece up to the gap
-                    // (in the runs before it) or the end of the text; only a
-                    // character read within four bytes of the gap may go on
-                    // after it, and charAt() reads that one whole.
-                    const uint16_t x = static_cast<uint16_t>(src - base);
-                    const size_t inPiece = (run < 2 ? cursor : length) - x;
-                    host::Utf8Char c = host::nextUtf8Char(src, inPiece);
-                    uint32_t glyph;
-                    if (run < 2 && inPiece - c.bytes < 4 && !gapStartsCharacter())
-                        c = charAcrossGap(x, glyph);
-                    else
-                        glyph = ui::glyphOfChar(src, c);
-                    const int width = c.width;
-                    if (column < skip) {
-                        // A wide character whose left half is scrolled off.
-                        if (column + width > skip) cells[0] = ui::makeCell(' ', attr);
-                        column += width;
-                    } else if (column + width > w) {
-                        // A wide character the last shown column cannot hold whole.
-                        cells[column - skip] = ui::makeCell(' ', attr);
-                        return lineEndNotReached;
-                    } else {
-                        cells[column - skip] = ui::makeCell(glyph, attr);
-                        if (width == 2) cells[column - skip + 1] = ui::makeCell(ui::wideTail, attr);
-                        column += width;
-                    }
-                    if (column >= w) return lineEndNotReached;
-                    const size_t next = x + c.bytes;
-                    if (next < ends[run]) {
+                    // Character after character while they begin with a byte
+                    // from 0x80 on; ASCII goes back to the plain bytes above.
+                    for (;;) {
+                        // The bytes from src on lie in one piece up to the gap
+                        // (in the runs before it) or the end of the text; only a
+                        // character read within four bytes of the gap may go on
+                        // after it, and charAt() reads that one whole.
+                        const uint16_t x = static_cast<uint16_t>(src - base);
+                        const size_t inPiece = (run < 2 ? cursor : length) - x;
+                        host::Utf8Char c = host::nextUtf8Char(src, inPiece);
+                        uint32_t glyph;
+                        if (run < 2 && inPiece - c.bytes < 4 && !gapStartsCharacter())
+                            c = charAcrossGap(x, glyph);
+                        else
+                            glyph = ui::glyphOfChar(src, c);
+                        const int width = c.width;
+                        if (column < skip) {
+                            // A wide character whose left half is scrolled off.
+                            if (column + width > skip) cells[0] = ui::makeCell(' ', attr);
+                            column += width;
+                        } else if (column + width > w) {
+                            // A wide character the last shown column cannot hold whole.
+                            cells[column - skip] = ui::makeCell(' ', attr);
+                            return lineEndNotReached;
+                        } else {
+                            cells[column - skip] = ui::makeCell(glyph, attr);
+                            if (width == 2)
+                                cells[column - skip + 1] = ui::makeCell(ui::wideTail, attr);
+                            column += width;
+                        }
+                        if (column >= w) return lineEndNotReached;
+                        const size_t next = x + c.bytes;
+                        if (next >= ends[run]) {
+                            q = next;
+                            crossed = true;
+                            break;
+                        }
                         src = base + next;
-                        continue;
+                        if (*src < 0x80) break;
                     }
-                    q = next;
-                    crossed = true;
-                    break;
+                    if (crossed) break;
+                    continue;
                 }
             }
             // A CR or a TAB.

@@ -159,7 +159,8 @@ void TextEditor::breakLine() {
         insertBytes(indent.data(), static_cast<uint16_t>(indent.size()), false);
 }
 
-void TextEditor::selectSpan(uint16_t newStart, uint16_t newEnd, bool cursorAtStart) {
+void TextEditor::selectSpan(uint16_t newStart, uint16_t newEnd, bool cursorAtStart,
+                            int16_t column) {
     assert(newStart <= newEnd && newEnd <= length);
     const uint16_t p = cursorAtStart ? newStart : newEnd;
     uint8_t update = refreshStatus;
@@ -199,7 +200,9 @@ void TextEditor::selectSpan(uint16_t newStart, uint16_t newEnd, bool cursorAtSta
         topPtr = lineStart;
         // Whichever is nearer, the old place or the line start.
         const bool nearer = (p > from ? p - from : from - p) < p - lineStart;
-        if (sameLine && nearer && fromCharacter)
+        if (column >= 0)
+            cursorPos.x = column;
+        else if (sameLine && nearer && fromCharacter)
             cursorPos.x = columnOf(from, p, cursorPos.x);
         else if (sameLine && nearer && noTab && (kind == TextKind::Bytes || gapStartsCharacter()))
             cursorPos.x = static_cast<int16_t>(cursorPos.x - columnOf(p, from));
@@ -216,21 +219,23 @@ void TextEditor::selectSpan(uint16_t newStart, uint16_t newEnd, bool cursorAtSta
     requestUpdate(update);
 }
 
-void TextEditor::moveCursor(uint16_t p, uint8_t mode) {
+void TextEditor::moveCursor(uint16_t p, uint8_t mode, int16_t column) {
     uint16_t anchor = p;
     if (mode & extendMode) anchor = cursor == selectionStart ? selectionEnd : selectionStart;
+    // Whole lines move the cursor off the column given.
+    if (mode & lineMode) column = -1;
     if (p < anchor) {
         if (mode & lineMode) {
             p = prevLineStart(nextLineStart(p));
             anchor = nextLineStart(prevLineStart(anchor));
         }
-        selectSpan(p, anchor, true);
+        selectSpan(p, anchor, true, column);
     } else {
         if (mode & lineMode) {
             p = nextLineStart(p);
             anchor = prevLineStart(nextLineStart(anchor));
         }
-        selectSpan(anchor, p, false);
+        selectSpan(anchor, p, false, column);
     }
 }
 

@@ -162,6 +162,12 @@ void TextEditor::handleEvent(ui::Event& ev) {
 bool TextEditor::runCommand(uint16_t command, uint8_t mode) {
     const uint16_t p = cursor;
     const int h = height();
+    // Line moves count the column they arrive at; it is passed on.
+    auto moveByLinesFrom = [&](uint16_t from, int16_t n, uint8_t how) {
+        int16_t column;
+        const uint16_t to = moveByLines(from, n, &column);
+        moveCursor(to, how, column);
+    };
     switch (command) {
     case ui::cmdCut:
         cutToClipboard();
@@ -197,16 +203,16 @@ bool TextEditor::runCommand(uint16_t command, uint8_t mode) {
         moveCursor(endOfLine(p), mode);
         break;
     case cmdUp:
-        moveCursor(moveByLines(p, -1), mode);
+        moveByLinesFrom(p, -1, mode);
         break;
     case cmdDown:
-        moveCursor(moveByLines(p, 1), mode);
+        moveByLinesFrom(p, 1, mode);
         break;
     case cmdPageBack:
-        moveCursor(moveByLines(p, static_cast<int16_t>(-(h - 1))), mode);
+        moveByLinesFrom(p, static_cast<int16_t>(-(h - 1)), mode);
         break;
     case cmdPageForward:
-        moveCursor(moveByLines(p, static_cast<int16_t>(h - 1)), mode);
+        moveByLinesFrom(p, static_cast<int16_t>(h - 1), mode);
         break;
     case cmdTop:
         moveCursor(0, mode);

@@ -65,10 +65,19 @@ void appendUtf8(std::string& s, char32_t cp) {
 }
 
 bool isValidUtf8(const uint8_t* p, size_t n) {
+    // ASCII eight bytes at a time, a long run of it through asciiPrefix;
+    // the bytes of other characters sequence by sequence.
+    constexpr uint64_t highBits = 0x8080808080808080ull;
     size_t i = 0;
     while (i < n) {
-        i += asciiPrefix(p + i, n - i);
-        if (i == n) break;
+        if (n - i >= 8) {
+            uint64_t v;
+            std::memcpy(&v, p + i, 8);
+            if ((v & highBits) == 0) {
+                i += 8 + asciiPrefix(p + i + 8, n - i - 8);
+                continue;
+            }
+        }
         if (p[i] < 0x80) {
             ++i;
             continue;
