@@ -353,11 +353,13 @@ private:
     // only the ones a TAB reaches are formatted, any others may be changed.
     // Answers the offset of the CR that ended the line (`length` for the
     // text's last line), or lineEndNotReached when the row was full first.
+    // With `startColumn` the row is formatted on from a character at p that
+    // begins at that column of its line (p then is no line start).
     uint16_t formatRow(ui::Cell* cells, int room, uint16_t p, int skip, int w,
-                       const RowRuns& runs) const;
+                       const RowRuns& runs, int startColumn = 0) const;
     template <TextKind K>
     uint16_t formatRowOf(ui::Cell* cells, int room, uint16_t p, int skip, int w,
-                         const RowRuns& runs) const;
+                         const RowRuns& runs, int startColumn) const;
     static constexpr uint16_t lineEndNotReached = 0xFFFF;
 
     // The first shown line as the last draw found it (its number and where
@@ -377,6 +379,10 @@ private:
         int16_t columns = 0;   // cells[0 .. columns) hold its columns
         bool complete = false; // it ended inside them: blanks follow
         uint16_t bytes = 0;    // from its start to the next line's start
+        // Formatting may go on from the character `resumeBytes` after the
+        // line start, which begins at column resumeColumn <= columns.
+        int16_t resumeColumn = 0;
+        uint16_t resumeBytes = 0;
         ui::Cell cells[rowCells];
     };
     std::vector<CachedRow> rowCache;
@@ -388,6 +394,10 @@ private:
     // Forgets the kept row of `line` alone, or of it and all lines after.
     enum class Reach { Line, LineAndAfter };
     void forgetRows(int16_t line, Reach reach);
+    // After `count` bytes without a line end were inserted into `line`, whose
+    // characters before the one `anchorBytes` after the line start, at column
+    // anchorColumn, stayed as they were: its kept row keeps those columns.
+    void keepRowUpTo(int16_t line, uint16_t anchorBytes, int anchorColumn, uint16_t count);
     // The kept row of `line`, or nullptr.
     const CachedRow* cachedRow(int line) const;
     // The start of line `to`, found from p, the start of line `from`.

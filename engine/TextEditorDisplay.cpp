@@ -109,13 +109,16 @@ void TextEditor::paintLines(int16_t row, int16_t count, uint16_t p, int16_t line
             c.line = line;
             c.columns = -1;
             c.complete = false;
+            c.resumeColumn = 0;
+            c.resumeBytes = 0;
         }
         if (c.columns < need) {
             if (c.complete) {
                 // Past its end a line is blank in the normal colour.
                 ui::fillCells(c.cells + c.columns, need - c.columns, blank);
             } else {
-                const uint16_t end = formatRow(c.cells, rowCells, p, 0, need, runs);
+                const uint16_t end = formatRow(c.cells, rowCells, p + c.resumeBytes, 0, need,
+                                               runs, c.resumeColumn);
                 c.complete = end != lineEndNotReached;
                 c.bytes =
                     static_cast<uint16_t>((c.complete ? stepForward(end) : nextLineStart(p)) - p);
@@ -149,6 +152,24 @@ void TextEditor::forgetRows(int16_t line, Reach reach) {
     }
     for (CachedRow& c : rowCache)
         if (c.line >= line) c.line = -1;
+}
+
+void TextEditor::keepRowUpTo(int16_t line, uint16_t anchorBytes, int anchorColumn,
+                             uint16_t count) {
+    if (rowCache.empty() || line < 0) return;
+    CachedRow& c = rowCache[static_cast<size_t>(line) % rowCache.size()];
+    if (c.line != line) return;
+    // The columns from the anchor on are formatted again; where the row did
+    // not reach that far yet, from where it could go on before.
+    if (anchorColumn <= c.columns) {
+        c.columns = static_cast<int16_t>(anchorColumn);
+        c.resumeColumn = static_cast<int16_t>(anchorColumn);
+        c.resumeBytes = anchorBytes;
+    } else {
+        c.columns = c.resumeColumn;
+    }
+    c.complete = false;
+    c.bytes = static_cast<uint16_t>(c.bytes + count);
 }
 
 const TextEditor::CachedRow* TextEditor::cachedRow(int line) const {
@@ -210,9 +231,10 @@ TextEditor::RowRuns TextEditor::rowRuns(uint16_t colours) const {
 }
 
 uint16_t TextEditor::formatRow(ui::Cell* cells, int room, uint16_t p, int skip, int w,
-                               const RowRuns& runs) const {
-    return kind == TextKind::Utf8 ? formatRowOf<TextKind::Utf8>(cells, room, p, skip, w, runs)
-                                  : formatRowOf<TextKind::Bytes>(cells, room, p, skip, w, runs);
+                               const RowRuns& runs, int startColumn) const {
+    return kind == TextKind::Utf8
+               ? formatRowOf<TextKind::Utf8>(cells, room, p, skip, w, runs, startColumn)
+               : formatRowOf<TextKind::Bytes>(cells, room, p, skip, w, runs, startColumn);
 }
 
 host::Utf8Char TextEditor::charAcrossGap(uint16_t p, uint32_t& glyph) const {
@@ -230,7 +252,7 @@ host::Utf8Char TextEditor::charAcrossGap(uint16_t p, uint32_t& glyph) const {
 // drawn in the colour of the run it begins in, and takes its width.
 template <TextKind K>
 uint16_t TextEditor::formatRowOf(ui::Cell* cells, int room, uint16_t p, int skip, int w,
-                                 const RowRuns& runs) const {
+                                 const RowRuns& runs, int startColumn) const {
     constexpr bool utf8 = K == TextKind::Utf8;
     w = std::min(w, rowCells);
     if (w <= skip) return lineEndNotReached;
@@ -238,7 +260,7 @@ uint16_t TextEditor::formatRowOf(ui::Cell* cells, int room, uint16_t p, int skip
     const uint8_t* const attrs = runs.attrs;
     // `column` counts the line's columns from 0; column c goes to cell
     // c - skip, so the columns left of `skip` are counted but never stored.
-    int column = 0;
+    int column = startColumn;
     size_t q = p;
     // The text's last line has no CR and is padded in the normal colour.
     uint8_t pad = attrs[3];

@@ -50,6 +50,15 @@ bool TextEditor::replaceSelection(uint8_t* const* source, uint16_t offset, uint1
     uint16_t anchor = 0;
     int anchorColumn = 0;
     const bool anchored = d == 0 && kind == TextKind::Utf8 && columnAnchor(anchor, anchorColumn);
+    // Such a place keeps the characters before it in the line's kept row as
+    // well; in a byte text every character before the cursor stays.
+    uint16_t keepTo = anchor;
+    int keepColumn = anchorColumn;
+    const bool keep = d == 0 && (anchored || kind == TextKind::Bytes);
+    if (d == 0 && kind == TextKind::Bytes) {
+        keepTo = cursor;
+        keepColumn = cursorPos.x;
+    }
     // Nothing before the selection or the insertion point changes.
     const uint16_t editStart = d > 0 ? selectionStart : cursor;
     editedFrom = std::min({editedFrom, selectionStart, cursor});
@@ -96,10 +105,13 @@ bool TextEditor::replaceSelection(uint8_t* const* source, uint16_t offset, uint1
     // The line edited changed, and with a line break added or removed all
     // after it too. A change right after a CR can join an LF to that CR or
     // part them, which moves where the line after the CR starts.
-    forgetRows(static_cast<int16_t>(cursorPos.y - li),
-               ld != 0 || li != 0 ? Reach::LineAndAfter : Reach::Line);
-    if (editStart > 0 && byteAt(editStart - 1) == CR)
-        forgetRows(static_cast<int16_t>(cursorPos.y - li - 1), Reach::Line);
+    const bool afterCR = editStart > 0 && byteAt(editStart - 1) == CR;
+    if (keep && ld == 0 && li == 0 && !afterCR && topPtr <= keepTo)
+        keepRowUpTo(cursorPos.y, static_cast<uint16_t>(keepTo - topPtr), keepColumn, count);
+    else
+        forgetRows(static_cast<int16_t>(cursorPos.y - li),
+                   ld != 0 || li != 0 ? Reach::LineAndAfter : Reach::Line);
+    if (afterCR) forgetRows(static_cast<int16_t>(cursorPos.y - li - 1), Reach::Line);
 
     extent.y = static_cast<int16_t>(extent.y + li - ld);
     scrollPos.y =

@@ -299,71 +299,111 @@ TEST_F(Screen, AScrolledRowFollowsTheRulesForTheWholeRow) {
 }
 
 // Rows painted while nothing is selected are kept by line number and reused
-// by later paints; after any mix of edits, moves, selections, scrolls,
-// resizes and colour changes every row must still follow the rules.
+// by later paints, typing keeps the columns before the cursor; after any mix
+// of edits, moves, selections, scrolls, resizes and colour changes every row
+// must still follow the rules: in a byte text the rules themselves, in a
+// UTF-8 text (characters of 1-4 bytes, marks that join the character before
+// them, wide characters) the editor's own formatting of the whole line.
 TEST_F(Screen, KeptRowsFollowEveryKindOfChange) {
-    screen.resize(40, 12);
-    program.setScreenSize(40, 12);
-    auto* ed = makeEditor(12, 6);
-    std::string t;
-    for (int i = 0; i < 30; ++i)
-        t += std::string(static_cast<size_t>(i * 7 % 23), static_cast<char>('a' + i % 26)) +
-             (i % 5 == 0 ? "\t|" : "") + (i % 7 == 3 ? "\r" : "\r\n");
-    t += std::string(300, 'z') + "\r\nend";
-    setText(*ed, t);
-    std::mt19937 random(12345);
-    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    const char* typed[] = {"x", "\t", "\r", "\n", "\r\n", "yz"};
-    for (int step = 0; step < 4000; ++step) {
-        const int op = pick(12);
-        std::string what;
-        if (op < 4) {
-            const char* b = typed[pick(6)];
-            what = std::string("type ") + b;
-            ed->insertBytes(reinterpret_cast<const uint8_t*>(b),
-                            static_cast<uint16_t>(std::strlen(b)), false);
-        } else if (op < 6 && ed->length > 0) {
-            const uint16_t at = static_cast<uint16_t>(pick(ed->length));
-            what = "delete at " + std::to_string(at);
-            ed->selectSpan(at, static_cast<uint16_t>(at + 1), false);
-            ed->insertBytes(nullptr, 0, false);
-        } else if (op < 8) {
-            what = "move";
-            ed->moveCursor(static_cast<uint16_t>(pick(ed->length + 1)), 0);
-            ed->keepCursorVisible(false);
-        } else if (op < 9) {
-            what = "select";
-            const uint16_t a = static_cast<uint16_t>(pick(ed->length + 1));
-            const uint16_t b = static_cast<uint16_t>(pick(ed->length + 1));
-            ed->selectSpan(std::min(a, b), std::max(a, b), pick(2) == 0);
-        } else if (op < 11) {
-            what = "scroll";
-            const int dy = pick(2) ? pick(3) - 1 : pick(13) - 6;
-            ed->scrollView(ed->scrollPos.x + (pick(4) == 0 ? pick(9) - 4 : 0),
-                           ed->scrollPos.y + dy);
-            if (pick(8) == 0) ed->scrollView(pick(250), ed->scrollPos.y);
-        } else if (pick(2) == 0) {
-            what = "resize";
-            ed->changeBounds(ui::Rect(0, 0, 8 + pick(6), 3 + pick(4)));
-        } else {
-            what = "colours";
-            window->palette = window->palette == ui::blueWindowPalette() ? ui::cyanWindowPalette()
-                                                                         : ui::blueWindowPalette();
-            ed->drawView();
-        }
-        show();
-        const uint16_t colours = ed->getColor(0x0201);
-        const int sx = ed->scrollPos.x, w = ed->width();
-        for (int y = 0; y < ed->height(); ++y) {
-            const uint16_t p = ed->moveByLines(0, static_cast<int16_t>(ed->scrollPos.y + y));
-            const std::vector<ui::Cell> whole = referenceRow(*ed, p, sx + w, colours);
-            for (int x = 0; x < w; ++x) {
-                ASSERT_EQ(screen.charAt(x, y), whole[sx + x].ch)
-                    << "step " << step << " (" << what << "), row " << y << ", column " << x;
-                ASSERT_EQ(screen.attrAt(x, y), whole[sx + x].attr)
-                    << "step " << step << " (" << what << "), row " << y << ", column " << x;
+    struct Case {
+        const char* name;
+        bool utf8;
+        std::vector<std::string> typed;
+    };
+    const Case cases[] = {
+        {"byte text", false, {"x", "\t", "\r", "\n", "\r\n", "yz"}},
+        {"UTF-8 text",
+         true,
+         {"x", "\t", "\r", "\r\n", "yz", "\xC3\xBC", "\xE4\xB8\xAD", "\xCC\x81", "\xF0\x9F\x98\x80",
+          "a\xCC\x81", "\xCE\xBB"}},
+    };
+    for (const Case& k : cases) {
+        ScopedUtf8Locale locale(k.utf8);
+        screen.resize(40, 12);
+        program.setScreenSize(40, 12);
+        auto* ed = makeEditor(12, 6);
+        std::string t;
+        for (int i = 0; i < 30; ++i)
+            t += std::string(static_cast<size_t>(i * 7 % 23), static_cast<char>('a' + i % 26)) +
+                 (i % 5 == 0 ? "\t|" : "") + (k.utf8 && i % 4 == 1 ? "\xE6\x96\x87\xC3\xA9" : "") +
+                 (i % 7 == 3 ? "\r" : "\r\n");
+        t += std::string(300, 'z') + "\r\nend";
+        setText(*ed, t);
+        ASSERT_EQ(ed->textKind(), k.utf8 ? engine::TextKind::Utf8 : engine::TextKind::Bytes);
+        std::mt19937 random(12345);
+        auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        for (int step = 0; step < 4000; ++step) {
+            const int op = pick(12);
+            std::string what;
+            if (op < 4) {
+                const std::string& b =
+                    k.typed[static_cast<size_t>(pick(static_cast<int>(k.typed.size())))];
+                what = "type " + b;
+                ed->insertBytes(reinterpret_cast<const uint8_t*>(b.data()),
+                                static_cast<uint16_t>(b.size()), false);
+            } else if (op < 6 && ed->length > 0) {
+                // A whole character in a UTF-8 text.
+                uint16_t at = static_cast<uint16_t>(pick(ed->length));
+                if (k.utf8) at = ed->stepBack(ed->stepForward(at));
+                what = "delete at " + std::to_string(at);
+                ed->selectSpan(at, ed->stepForward(at), false);
+                ed->insertBytes(nullptr, 0, false);
+            } else if (op < 8) {
+                what = "move";
+                uint16_t to = static_cast<uint16_t>(pick(ed->length + 1));
+                if (k.utf8) to = ed->stepBack(ed->stepForward(to));
+                ed->moveCursor(to, 0);
+                ed->keepCursorVisible(false);
+            } else if (op < 9) {
+                what = "select";
+                const uint16_t a = static_cast<uint16_t>(pick(ed->length + 1));
+                const uint16_t b = static_cast<uint16_t>(pick(ed->length + 1));
+                ed->selectSpan(std::min(a, b), std::max(a, b), pick(2) == 0);
+            } else if (op < 11) {
+                what = "scroll";
+                const int dy = pick(2) ? pick(3) - 1 : pick(13) - 6;
+                ed->scrollView(ed->scrollPos.x + (pick(4) == 0 ? pick(9) - 4 : 0),
+                               ed->scrollPos.y + dy);
+                if (pick(8) == 0) ed->scrollView(pick(250), ed->scrollPos.y);
+            } else if (pick(2) == 0) {
+                what = "resize";
+                ed->changeBounds(ui::Rect(0, 0, 8 + pick(6), 3 + pick(4)));
+            } else {
+                what = "colours";
+                window->palette = window->palette == ui::blueWindowPalette()
+                                      ? ui::cyanWindowPalette()
+                                      : ui::blueWindowPalette();
+                ed->drawView();
+            }
+            show();
+            const uint16_t colours = ed->getColor(0x0201);
+            const int sx = ed->scrollPos.x, w = ed->width();
+            for (int y = 0; y < ed->height(); ++y) {
+                const uint16_t p = ed->moveByLines(0, static_cast<int16_t>(ed->scrollPos.y + y));
+                std::vector<ui::Cell> whole;
+                if (k.utf8) {
+                    // The shown columns and one more, whose tail tells that
+                    // the last shown one holds half a wide character.
+                    const int n = std::min(sx + w + 1, 256);
+                    whole.resize(256);
+                    ed->buildRow(whole.data(), p, n, colours);
+                    if (sx > 0 && whole[sx].ch == ui::wideTail) whole[sx].ch = ' ';
+                    if (sx + w < n && whole[sx + w].ch == ui::wideTail) whole[sx + w - 1].ch = ' ';
+                } else {
+                    whole = referenceRow(*ed, p, sx + w, colours);
+                }
+                for (int x = 0; x < w; ++x) {
+                    const ui::Cell& c = screen.screen().at(x, y);
+                    ASSERT_EQ(c.ch, whole[sx + x].ch) << k.name << ", step " << step << " (" << what
+                                                      << "), row " << y << ", column " << x;
+                    ASSERT_EQ(c.attr, whole[sx + x].attr)
+                        << k.name << ", step " << step << " (" << what << "), row " << y
+                        << ", column " << x;
+                }
             }
         }
+        program.remove(window);
+        delete window;
     }
 }
 
