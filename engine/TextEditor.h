@@ -355,8 +355,8 @@ private:
     // text's last line), or lineEndNotReached when the row was full first.
     // With `startColumn` the row is formatted on from a character at p that
     // begins at that column of its line (p then is no line start).
-    uint16_t formatRow(ui::Cell* cells, int room, uint16_t p, int skip, int w,
-                       const RowRuns& runs, int startColumn = 0) const;
+    uint16_t formatRow(ui::Cell* cells, int room, uint16_t p, int skip, int w, const RowRuns& runs,
+                       int startColumn = 0) const;
     template <TextKind K>
     uint16_t formatRowOf(ui::Cell* cells, int room, uint16_t p, int skip, int w,
                          const RowRuns& runs, int startColumn) const;

@@ -117,8 +117,8 @@ void TextEditor::paintLines(int16_t row, int16_t count, uint16_t p, int16_t line
                 // Past its end a line is blank in the normal colour.
                 ui::fillCells(c.cells + c.columns, need - c.columns, blank);
             } else {
-                const uint16_t end = formatRow(c.cells, rowCells, p + c.resumeBytes, 0, need,
-                                               runs, c.resumeColumn);
+                const uint16_t end =
+                    formatRow(c.cells, rowCells, p + c.resumeBytes, 0, need, runs, c.resumeColumn);
                 c.complete = end != lineEndNotReached;
                 c.bytes =
                     static_cast<uint16_t>((c.complete ? stepForward(end) : nextLineStart(p)) - p);
@@ -154,8 +154,7 @@ void TextEditor::forgetRows(int16_t line, Reach reach) {
         if (c.line >= line) c.line = -1;
 }
 
-void TextEditor::keepRowUpTo(int16_t line, uint16_t anchorBytes, int anchorColumn,
-                             uint16_t count) {
+void TextEditor::keepRowUpTo(int16_t line, uint16_t anchorBytes, int anchorColumn, uint16_t count) {
     if (rowCache.empty() || line < 0) return;
     CachedRow& c = rowCache[static_cast<size_t>(line) % rowCache.size()];
     if (c.line != line) return;

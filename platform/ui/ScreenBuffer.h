@@ -26,7 +26,8 @@ public:
         cells_.resize(static_cast<size_t>(width_) * height_);
         fillCells(cells_.data(), static_cast<long>(cells_.size()), Cell{});
         versions_.resize(static_cast<size_t>(height_));
-        for (auto& v : versions_) v = nextVersion();
+        for (auto& v : versions_)
+            v = nextVersion();
     }
 
     int width() const { return width_; }
