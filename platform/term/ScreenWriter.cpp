@@ -649,7 +649,7 @@ int ScreenWriter::writeUnicodeCell(int x, int y, const ui::Cell* row, State& st,
 
 bool ScreenWriter::hasUnicode(const ui::Cell* row, int n) {
     // The glyph bits above the low byte of every cell gathered in one word,
-    // eight cells at a time where SSE2 is there.
+    // sixteen cells at a time where SSE2 is there (then eight).
     static_assert(std::endian::native == std::endian::little,
                   "cells are read as little-endian words");
     int x = 0;
@@ -657,6 +657,10 @@ bool ScreenWriter::hasUnicode(const ui::Cell* row, int n) {
 #if defined(__SSE2__)
     const auto* p = reinterpret_cast<const __m128i*>(row);
     __m128i acc = _mm_setzero_si128();
+    for (; x + 16 <= n; x += 16, p += 4)
+        acc = _mm_or_si128(acc,
+                           _mm_or_si128(_mm_or_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)),
+                                        _mm_or_si128(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3))));
     for (; x + 8 <= n; x += 8, p += 2)
         acc = _mm_or_si128(acc, _mm_or_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)));
     acc = _mm_or_si128(acc, _mm_shuffle_epi32(acc, _MM_SHUFFLE(1, 0, 3, 2)));
