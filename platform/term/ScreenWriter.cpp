@@ -561,13 +561,10 @@ void ScreenWriter::advancePast(int x, int y, State& st) const {
 }
 
 bool ScreenWriter::widePairAt(const ui::Cell* row, int x, int y) const {
-    // A wide character in the bottom-right corner of a terminal that wraps
-    // at once cannot be written without scrolling the screen; it stays blank.
     // A narrow glyph before a tail is taken as it is: the terminal moves on
     // by the width it knows.
     if (charset_ != Charset::Utf8 || x + 1 >= frameWidth_ || row[x + 1].ch != ui::wideTail ||
-        !ui::isUnicodeGlyph(row[x].ch) ||
-        (y == height_ - 1 && x + 2 == width_ && caps_.autoMargins && !caps_.newlineGlitch))
+        !ui::isUnicodeGlyph(row[x].ch) || cornerKeepsBlank(x, y))
         return false;
     return glyphWidth(row[x].ch) == 2;
 }
@@ -652,7 +649,7 @@ int ScreenWriter::writeUnicodeCell(int x, int y, const ui::Cell* row, State& st,
 
 bool ScreenWriter::hasUnicode(const ui::Cell* row, int n) {
     // The glyph bits above the low byte of every cell gathered in one word,
-    // eight cells at a time where SSE2 is there.
+    // sixteen cells at a time where SSE2 is there (then eight).
     static_assert(std::endian::native == std::endian::little,
                   "cells are read as little-endian words");
     int x = 0;
@@ -660,6 +657,10 @@ bool ScreenWriter::hasUnicode(const ui::Cell* row, int n) {
 #if defined(__SSE2__)
     const auto* p = reinterpret_cast<const __m128i*>(row);
     __m128i acc = _mm_setzero_si128();
+    for (; x + 16 <= n; x += 16, p += 4)
+        acc = _mm_or_si128(acc,
+                           _mm_or_si128(_mm_or_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)),
+                                        _mm_or_si128(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3))));
     for (; x + 8 <= n; x += 8, p += 2)
         acc = _mm_or_si128(acc, _mm_or_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)));
     acc = _mm_or_si128(acc, _mm_shuffle_epi32(acc, _MM_SHUFFLE(1, 0, 3, 2)));
@@ -678,19 +679,53 @@ void ScreenWriter::blankOrphans(ui::Cell* row, int y) const {
     // On a terminal without Unicode every cell is shown by itself.
     if (charset_ != Charset::Utf8) return;
     // Those are the cells narrowBytes shows as a blank: a tail, and a wide
-    // character, without the other half.
-    for (int x = 0; x < frameWidth_; ++x) {
-        ui::Cell& c = row[x];
-        if (c.ch < 256) continue;
-        if (c.ch == ui::wideTail) {
-            c.ch = ' ';
-        } else if (glyphWidth(c.ch) == 2) {
-            if (widePairAt(row, x, y))
-                ++x;
-            else
+    // character, without the other half (what widePairAt pairs). Only the
+    // cells that hold no code page 437 glyph are looked at, found eight at
+    // a time; the cells before `next` are done (a pair's tail).
+    const int n = frameWidth_;
+    int next = 0;
+    for (int base = 0; base < n; base += 8) {
+        for (unsigned mask = unicodeCells(row + base, std::min(8, n - base)); mask != 0;
+             mask &= mask - 1) {
+            const int x = base + std::countr_zero(mask);
+            if (x < next) continue;
+            ui::Cell& c = row[x];
+            next = x + 1;
+            if (c.ch == ui::wideTail) {
                 c.ch = ' ';
+            } else if (glyphWidth(c.ch) == 2) {
+                if (x + 1 < n && row[x + 1].ch == ui::wideTail && !cornerKeepsBlank(x, y))
+                    next = x + 2;
+                else
+                    c.ch = ' ';
+            }
         }
     }
+}
+
+unsigned ScreenWriter::unicodeCells(const ui::Cell* cells, int n) {
+    static_assert(std::endian::native == std::endian::little,
+                  "cells are read as little-endian words");
+    unsigned mask = 0;
+    int x = 0;
+#if defined(__SSE2__)
+    if (n == 8) {
+        // A cell's glyph bits above the low byte are zero, compared four at
+        // a time; a sign bit per cell gathers them.
+        const __m128i glyphHigh = _mm_set1_epi32(0x00FFFF00);
+        const __m128i zero = _mm_setzero_si128();
+        const auto* p = reinterpret_cast<const __m128i*>(cells);
+        const __m128i lo = _mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128(p), glyphHigh), zero);
+        const __m128i hi =
+            _mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128(p + 1), glyphHigh), zero);
+        const auto cp437 = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(lo)) |
+                                                 _mm_movemask_ps(_mm_castsi128_ps(hi)) << 4);
+        return ~cp437 & 0xFFu;
+    }
+#endif
+    for (; x < n; ++x)
+        if (cells[x].ch >= 256) mask |= 1u << x;
+    return mask;
 }
 
 void ScreenWriter::moveTo(int x, int y, const ui::Cell* row, bool thenWrite, State& st,

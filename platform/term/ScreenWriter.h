@@ -330,6 +330,12 @@ private:
     // Whether the cells x and x + 1 of row `y` are a wide character that
     // the terminal is sent as one.
     bool widePairAt(const ui::Cell* row, int x, int y) const;
+    // A wide character in the bottom-right corner of a terminal that wraps
+    // at once cannot be written without scrolling the screen; it stays
+    // blank.
+    bool cornerKeepsBlank(int x, int y) const {
+        return y == height_ - 1 && x + 2 == width_ && caps_.autoMargins && !caps_.newlineGlitch;
+    }
     // The columns writeCell covers at `x`: 2 for such a wide character.
     int cellColumns(const ui::Cell* row, int x, int y) const {
         return row[x].ch >= 256 && widePairAt(row, x, y) ? 2 : 1;
@@ -353,6 +359,9 @@ private:
     // character's half without the other - into blanks, so that `shown_`
     // holds what the terminal shows.
     void blankOrphans(ui::Cell* row, int y) const;
+    // Bit x set for each of the first n (at most 8) cells that holds no
+    // code page 437 glyph.
+    static unsigned unicodeCells(const ui::Cell* cells, int n);
     void setAttr(uint8_t attr, State& st, Bytes& out);
     void setAlternate(bool on, State& st, Bytes& out);
 

@@ -34,13 +34,18 @@ uint64_t rowHash(const ui::Cell* row, int w) {
     uint64_t a = 0x9e3779b97f4a7c15ull, b = 0xc2b2ae3d27d4eb4full;
     uint64_t c = 0x165667b19e3779f9ull, d = 0x27d4eb2f165667c5ull;
     size_t i = 0;
+    // Each word is loaded by itself: copied as one block of 32 bytes, the
+    // words went through the stack (19 instructions a block instead of 12).
+    auto word = [&](size_t at) {
+        uint64_t u;
+        std::memcpy(&u, bytes + at, 8);
+        return u;
+    };
     for (; i + 32 <= size; i += 32) {
-        uint64_t u[4];
-        std::memcpy(u, bytes + i, 32);
-        a = (a ^ u[0]) * 0xff51afd7ed558ccdull;
-        b = (b ^ u[1]) * 0xc4ceb9fe1a85ec53ull;
-        c = (c ^ u[2]) * 0xff51afd7ed558ccdull;
-        d = (d ^ u[3]) * 0xc4ceb9fe1a85ec53ull;
+        a = (a ^ word(i)) * 0xff51afd7ed558ccdull;
+        b = (b ^ word(i + 8)) * 0xc4ceb9fe1a85ec53ull;
+        c = (c ^ word(i + 16)) * 0xff51afd7ed558ccdull;
+        d = (d ^ word(i + 24)) * 0xc4ceb9fe1a85ec53ull;
     }
     for (; i < size; i += 4) {
         uint32_t u;

@@ -701,6 +701,48 @@ TEST_F(ScreenWriterTest, HalfOfAWideCharacterShowsAsABlank) {
     EXPECT_EQ(difference(vt, f, xterm, Charset::Utf8), "");
 }
 
+TEST_F(ScreenWriterTest, HalvesShownAsBlanksAreKnownAsBlanks) {
+    // The writer remembers the halves without partner as the blanks the
+    // terminal shows, wherever they are in the row: a frame with blanks in
+    // their place sends nothing. Pairs across the groups of cells the
+    // writer looks at together are kept whole.
+    const uint32_t wide = ui::glyphOfCodePoint(0x4E2D), narrow = ui::glyphOfCodePoint(0x3BB);
+    ScreenWriter w(xterm, Charset::Utf8);
+    w.setScreenSize(20, 2);
+    VtModel vt(20, 2, true, true);
+    ui::ScreenBuffer f(20, 2);
+    std::string out;
+    const struct {
+        int x;
+        uint32_t ch;
+        bool blank; // shown as a blank
+    } cells[] = {
+        {3, narrow, false},       {4, ui::wideTail, true}, // a tail after a narrow glyph
+        {7, wide, false},         {8, ui::wideTail, false}, // a pair across two groups
+        {12, wide, true},                                   // a head alone
+        {15, wide, false},        {16, ui::wideTail, false}, {17, ui::wideTail, true},
+        {19, wide, true}, // a head in the last column
+    };
+    for (const auto& c : cells)
+        f.at(c.x, 0) = {c.ch, 0x07};
+    w.flush(f, out);
+    vt.feed(out);
+    ASSERT_EQ(difference(vt, f, xterm, Charset::Utf8), "");
+    for (const auto& c : cells)
+        if (c.blank) f.at(c.x, 0) = {' ', 0x07};
+    out.clear();
+    w.flush(f, out);
+    EXPECT_EQ(out, "");
+    // The pairs are known as pairs: a narrow glyph over a head is sent.
+    f.at(7, 0) = {'x', 0x07};
+    f.at(8, 0) = {' ', 0x07};
+    out.clear();
+    w.flush(f, out);
+    vt.feed(out);
+    EXPECT_NE(out.find('x'), std::string::npos) << out;
+    EXPECT_EQ(difference(vt, f, xterm, Charset::Utf8), "");
+}
+
 TEST_F(ScreenWriterTest, TextWithWideCharactersMovesByWholeCharacters) {
     // A line of a window (columns 0-27; a scroll bar in column 29) changes
     // as the editor changes it: the rest of the line moves and the
