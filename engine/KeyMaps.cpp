@@ -82,9 +82,29 @@ const uint16_t ctrlKKeyMap[1 + 2 * 5] = {
 
 const uint16_t* const mapsByKeyState[3] = {baseKeyMap, ctrlQKeyMap, ctrlKKeyMap};
 
+namespace {
+// The character codes a map's entries have, as 256 bits: a key whose
+// character code no entry has (every letter typed, in the editor's maps)
+// is answered without going through the entries.
+struct CharCodes {
+    uint64_t bits[4] = {};
+    explicit CharCodes(const uint16_t* map) {
+        for (uint16_t i = 0; i < map[0]; ++i) {
+            const uint8_t ch = map[1 + 2 * i] & 0xFF;
+            bits[ch >> 6] |= uint64_t{1} << (ch & 63);
+        }
+    }
+    bool has(uint8_t ch) const { return (bits[ch >> 6] >> (ch & 63)) & 1; }
+};
+} // namespace
+
 uint16_t scanKeyMap(const uint16_t* map, uint16_t keyCode) {
+    static const CharCodes editorMaps[3] = {CharCodes(baseKeyMap), CharCodes(ctrlQKeyMap),
+                                            CharCodes(ctrlKKeyMap)};
     const uint16_t count = map[0];
     const uint8_t ch = keyCode & 0xFF;
+    for (int i = 0; i < 3; ++i)
+        if (map == mapsByKeyState[i] && !editorMaps[i].has(ch)) return 0;
     const uint8_t scan = keyCode >> 8;
     for (uint16_t i = 0; i < count; ++i) {
         const uint16_t entryKey = map[1 + 2 * i];

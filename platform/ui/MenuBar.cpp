@@ -4,11 +4,25 @@
 #include "Keys.h"
 #include "Program.h"
 
+#include <algorithm>
+
 namespace ui {
+
+namespace {
+void collectKeyCodes(const std::vector<MenuItem>& items, std::vector<uint16_t>& codes) {
+    for (const MenuItem& it : items) {
+        if (it.kind == MenuItemKind::Command && it.keyCode != 0) codes.push_back(it.keyCode);
+        if (it.kind == MenuItemKind::Submenu) collectKeyCodes(it.items, codes);
+    }
+}
+} // namespace
 
 MenuBar::MenuBar(const Rect& bounds, Menu menu)
     : MenuView(bounds, nullptr, nullptr), menu_(std::move(menu)) {
     items_ = &menu_.items();
+    // The bar's menu is its own and never changes after this.
+    collectKeyCodes(*items_, keyCodes_);
+    std::sort(keyCodes_.begin(), keyCodes_.end());
     options |= ofPreProcess;
     growMode = gfGrowHiX;
 }
@@ -94,6 +108,7 @@ void MenuBar::handleEvent(Event& ev) {
                 break;
             }
         }
+        if (!std::binary_search(keyCodes_.begin(), keyCodes_.end(), k)) break;
         if (const MenuItem* it = findMenuKey(*items_, k)) {
             clearEvent(ev);
             putEvent(Event::command(it->command));

@@ -35,6 +35,9 @@ private:
     void run();
 
     Menu menu_;
+    // The key codes of the menu's commands, sorted: most keys are none of
+    // them and need no search through the menus.
+    std::vector<uint16_t> keyCodes_;
     bool active_ = false; // the highlight shows only while the bar runs
 };
 
