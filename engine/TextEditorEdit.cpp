@@ -52,13 +52,10 @@ bool TextEditor::replaceSelection(uint8_t* const* source, uint16_t offset, uint1
     const bool anchored = d == 0 && kind == TextKind::Utf8 && columnAnchor(anchor, anchorColumn);
     // Such a place keeps the characters before it in the line's kept row as
     // well; in a byte text every character before the cursor stays.
-    uint16_t keepTo = anchor;
-    int keepColumn = anchorColumn;
-    const bool keep = d == 0 && (anchored || kind == TextKind::Bytes);
-    if (d == 0 && kind == TextKind::Bytes) {
-        keepTo = cursor;
-        keepColumn = cursorPos.x;
-    }
+    const bool keepAll = d == 0 && kind == TextKind::Bytes;
+    const bool keep = anchored || keepAll;
+    const uint16_t keepTo = keepAll ? cursor : anchor;
+    const int keepColumn = keepAll ? cursorPos.x : anchorColumn;
     // Nothing before the selection or the insertion point changes.
     const uint16_t editStart = d > 0 ? selectionStart : cursor;
     editedFrom = std::min({editedFrom, selectionStart, cursor});
@@ -191,15 +188,16 @@ void TextEditor::selectSpan(uint16_t newStart, uint16_t newEnd, bool cursorAtSta
         // whatever column they start at).
         bool fromCharacter = false;
         bool noTab = false;
+        const bool counted = column < 0;
         if (p > cursor) {
-            fromCharacter = kind == TextKind::Bytes || gapStartsCharacter();
+            fromCharacter = counted && (kind == TextKind::Bytes || gapStartsCharacter());
             const uint16_t n = p - cursor;
             uint8_t* after = buffer + cursor + gapSize;
             cursorPos.y += countCRs(after, n);
             std::memmove(buffer + cursor, after, n);
         } else {
             const uint16_t n = cursor - p;
-            noTab = std::memchr(buffer + p, TAB, n) == nullptr;
+            noTab = counted && std::memchr(buffer + p, TAB, n) == nullptr;
             cursorPos.y -= countCRs(buffer + p, n);
             std::memmove(buffer + p + gapSize, buffer + p, n);
         }
@@ -212,7 +210,7 @@ void TextEditor::selectSpan(uint16_t newStart, uint16_t newEnd, bool cursorAtSta
         topPtr = lineStart;
         // Whichever is nearer, the old place or the line start.
         const bool nearer = (p > from ? p - from : from - p) < p - lineStart;
-        if (column >= 0)
+        if (!counted)
             cursorPos.x = column;
         else if (sameLine && nearer && fromCharacter)
             cursorPos.x = columnOf(from, p, cursorPos.x);

@@ -163,10 +163,10 @@ bool TextEditor::runCommand(uint16_t command, uint8_t mode) {
     const uint16_t p = cursor;
     const int h = height();
     // Line moves count the column they arrive at; it is passed on.
-    auto moveByLinesFrom = [&](uint16_t from, int16_t n, uint8_t how) {
+    auto moveLines = [&](int n) {
         int16_t column;
-        const uint16_t to = moveByLines(from, n, &column);
-        moveCursor(to, how, column);
+        const uint16_t to = moveByLines(p, static_cast<int16_t>(n), &column);
+        moveCursor(to, mode, column);
     };
     switch (command) {
     case ui::cmdCut:
@@ -203,16 +203,16 @@ bool TextEditor::runCommand(uint16_t command, uint8_t mode) {
         moveCursor(endOfLine(p), mode);
         break;
     case cmdUp:
-        moveByLinesFrom(p, -1, mode);
+        moveLines(-1);
         break;
     case cmdDown:
-        moveByLinesFrom(p, 1, mode);
+        moveLines(1);
         break;
     case cmdPageBack:
-        moveByLinesFrom(p, static_cast<int16_t>(-(h - 1)), mode);
+        moveLines(-(h - 1));
         break;
     case cmdPageForward:
-        moveByLinesFrom(p, static_cast<int16_t>(h - 1), mode);
+        moveLines(h - 1);
         break;
     case cmdTop:
         moveCursor(0, mode);

@@ -151,6 +151,7 @@ void ScreenWriter::buildPens() {
 void ScreenWriter::setScreenSize(int width, int height) {
     width_ = std::max(0, width);
     height_ = std::max(0, height);
+    // A vector's own fill stores one cell at a time; fillCells four.
     shown_.resize(static_cast<size_t>(width_) * height_);
     ui::fillCells(shown_.data(), static_cast<long>(shown_.size()), ui::Cell{});
     shownUnicode_.assign(static_cast<size_t>(height_), 0);
@@ -658,9 +659,9 @@ bool ScreenWriter::hasUnicode(const ui::Cell* row, int n) {
     const auto* p = reinterpret_cast<const __m128i*>(row);
     __m128i acc = _mm_setzero_si128();
     for (; x + 16 <= n; x += 16, p += 4)
-        acc = _mm_or_si128(acc,
-                           _mm_or_si128(_mm_or_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)),
-                                        _mm_or_si128(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3))));
+        acc = _mm_or_si128(
+            acc, _mm_or_si128(_mm_or_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)),
+                              _mm_or_si128(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3))));
     for (; x + 8 <= n; x += 8, p += 2)
         acc = _mm_or_si128(acc, _mm_or_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)));
     acc = _mm_or_si128(acc, _mm_shuffle_epi32(acc, _MM_SHUFFLE(1, 0, 3, 2)));
@@ -716,8 +717,7 @@ unsigned ScreenWriter::unicodeCells(const ui::Cell* cells, int n) {
         const __m128i zero = _mm_setzero_si128();
         const auto* p = reinterpret_cast<const __m128i*>(cells);
         const __m128i lo = _mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128(p), glyphHigh), zero);
-        const __m128i hi =
-            _mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128(p + 1), glyphHigh), zero);
+        const __m128i hi = _mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128(p + 1), glyphHigh), zero);
         const auto cp437 = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(lo)) |
                                                  _mm_movemask_ps(_mm_castsi128_ps(hi)) << 4);
         return ~cp437 & 0xFFu;

@@ -23,6 +23,7 @@ public:
     void resize(int width, int height) {
         width_ = std::max(0, width);
         height_ = std::max(0, height);
+        // A vector's own fill stores one cell at a time; fillCells four.
         cells_.resize(static_cast<size_t>(width_) * height_);
         fillCells(cells_.data(), static_cast<long>(cells_.size()), Cell{});
         versions_.resize(static_cast<size_t>(height_));
