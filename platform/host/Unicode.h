@@ -66,10 +66,13 @@ void appendUtf8(std::string& s, char32_t cp);
 inline size_t asciiPrefix(const uint8_t* p, size_t n) {
     size_t i = 0;
 #if defined(__SSE2__)
-    // Thirty-two bytes at a time, then eight, then one, to find the byte.
-    for (; i + 32 <= n; i += 32) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
+    // Sixty-four bytes at a time, then eight, then one, to find the byte.
+    auto load = [p](size_t at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    };
+    for (; i + 64 <= n; i += 64) {
+        const __m128i a = _mm_or_si128(load(i), load(i + 16));
+        const __m128i b = _mm_or_si128(load(i + 32), load(i + 48));
         if (_mm_movemask_epi8(_mm_or_si128(a, b)) != 0) break;
     }
 #endif

@@ -151,7 +151,7 @@ void ScreenWriter::buildPens() {
 void ScreenWriter::setScreenSize(int width, int height) {
     width_ = std::max(0, width);
     height_ = std::max(0, height);
-    // A vector's own fill stores one cell at a time; fillCells four.
+    // The allocator leaves new cells unset; fillCells sets them four at a time.
     shown_.resize(static_cast<size_t>(width_) * height_);
     ui::fillCells(shown_.data(), static_cast<long>(shown_.size()), ui::Cell{});
     shownUnicode_.assign(static_cast<size_t>(height_), 0);

@@ -453,7 +453,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     int frameWidth_ = 0;          // the cells of the rows being written: min(width_, frame width)
-    std::vector<ui::Cell> shown_; // what the terminal shows, width_ x height_
+    ui::CellVector shown_; // what the terminal shows, width_ x height_
     // Per row: whether `shown_` holds a Unicode glyph there.
     std::vector<uint8_t> shownUnicode_;
     // Per row of the frame being flushed: 0 not measured yet, 1 no Unicode
@@ -483,7 +483,7 @@ private:
     std::vector<int> hashSlot_, sameHashNext_;
     std::vector<int> shifts_; // the shifts some changed row matches
     Bytes scrollBest_, scrollCandidate_, scrollInner_, scrollOption_;
-    std::vector<ui::Cell> shownBackup_;
+    ui::CellVector shownBackup_;
     std::vector<uint8_t> staleBackup_, hashKnownBackup_, shownUnicodeBackup_;
     std::vector<uint64_t> shownHashBackup_;
     std::vector<int> rowsAfterScroll_;

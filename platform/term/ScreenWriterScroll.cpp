@@ -98,7 +98,9 @@ bool ScreenWriter::paintWithScroll(const ui::ScreenBuffer& frame, std::vector<in
     Scroll sc;
     if (!findScroll(frame, rows, sc)) return false;
 
-    shownBackup_ = shown_;
+    // Copied as bytes into cells the allocator leaves unset.
+    shownBackup_.resize(shown_.size());
+    std::memcpy(shownBackup_.data(), shown_.data(), sizeof(ui::Cell) * shown_.size());
     staleBackup_ = stale_;
     shownHashBackup_ = shownHash_;
     hashKnownBackup_ = hashKnown_;

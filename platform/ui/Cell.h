@@ -15,6 +15,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -59,5 +61,20 @@ inline void fillCells(Cell* to, long n, Cell c) {
     for (; i < n; ++i)
         to[i] = c;
 }
+
+// An allocator for cell buffers that are filled with fillCells as they grow:
+// it leaves the new cells unset instead of setting each to a blank first.
+// A cell is an aggregate of plain numbers, so the storage holds cells as it
+// is; everything else is std::allocator's.
+template <class T> struct UnsetCellAllocator : std::allocator<T> {
+    using value_type = T;
+    template <class U> struct rebind {
+        using other = UnsetCellAllocator<U>;
+    };
+    UnsetCellAllocator() = default;
+    template <class U> UnsetCellAllocator(const UnsetCellAllocator<U>&) noexcept {}
+    void construct(Cell*) noexcept {}
+};
+using CellVector = std::vector<Cell, UnsetCellAllocator<Cell>>;
 
 } // namespace ui

@@ -23,7 +23,7 @@ public:
     void resize(int width, int height) {
         width_ = std::max(0, width);
         height_ = std::max(0, height);
-        // A vector's own fill stores one cell at a time; fillCells four.
+        // The allocator leaves new cells unset; fillCells sets them four at a time.
         cells_.resize(static_cast<size_t>(width_) * height_);
         fillCells(cells_.data(), static_cast<long>(cells_.size()), Cell{});
         versions_.resize(static_cast<size_t>(height_));
@@ -44,7 +44,7 @@ public:
         return cells_[static_cast<size_t>(y) * width_ + x];
     }
     const Cell& at(int x, int y) const { return cells_[static_cast<size_t>(y) * width_ + x]; }
-    const std::vector<Cell>& cells() const { return cells_; }
+    const CellVector& cells() const { return cells_; }
 
     // A number that changes whenever row y may have been written. Numbers
     // come from one counter shared by all buffers, so two rows, of this
@@ -67,7 +67,7 @@ private:
 
     int width_ = 0;
     int height_ = 0;
-    std::vector<Cell> cells_;
+    CellVector cells_;
     std::vector<uint64_t> versions_;
 };
 
