@@ -155,7 +155,7 @@ void ScreenWriter::setScreenSize(int width, int height) {
     shown_.resize(static_cast<size_t>(width_) * height_);
     ui::fillCells(shown_.data(), static_cast<long>(shown_.size()), ui::Cell{});
     shownUnicode_.assign(static_cast<size_t>(height_), 0);
-    frameUnicode_.assign(static_cast<size_t>(height_), 0);
+    frameGlyphs_.assign(static_cast<size_t>(height_), RowGlyphs::Unknown);
     stale_.assign(static_cast<size_t>(height_), 1);
     sentVersion_.assign(static_cast<size_t>(height_), 0);
     shownHash_.assign(static_cast<size_t>(height_), 0);
@@ -311,7 +311,7 @@ void ScreenWriter::flush(const ui::ScreenBuffer& frame, std::string& frameOut) {
     const int w = std::min(width_, frame.width());
     frameWidth_ = w;
     flushedFrame_ = &frame;
-    std::fill(frameUnicode_.begin(), frameUnicode_.end(), 0);
+    std::fill(frameGlyphs_.begin(), frameGlyphs_.end(), RowGlyphs::Unknown);
     const int h = std::min(height_, frame.height());
     const bool wantCursor = frame.cursorVisible && frame.cursor.x >= 0 && frame.cursor.x < w &&
                             frame.cursor.y >= 0 && frame.cursor.y < h;
@@ -328,8 +328,9 @@ void ScreenWriter::flush(const ui::ScreenBuffer& frame, std::string& frameOut) {
     for (int y : rows) {
         ui::Cell* shown = &shown_[static_cast<size_t>(y) * width_];
         std::memcpy(shown, frame.row(y), sizeof(ui::Cell) * w);
-        shownUnicode_[y] = frameRowHasUnicode(frame, y);
-        if (shownUnicode_[y]) blankOrphans(shown, y);
+        const RowGlyphs glyphs = frameRowGlyphs(frame, y);
+        shownUnicode_[y] = glyphs >= RowGlyphs::Unicode;
+        if (glyphs == RowGlyphs::WideToo) blankOrphans(shown, y);
         if (w == width_) stale_[y] = 0;
         // The row's hash, where scroll detection measured the frame's row.
         hashKnown_[y] = framesHashed_ && w == width_;
@@ -567,21 +568,7 @@ bool ScreenWriter::widePairAt(const ui::Cell* row, int x, int y) const {
     if (charset_ != Charset::Utf8 || x + 1 >= frameWidth_ || row[x + 1].ch != ui::wideTail ||
         !ui::isUnicodeGlyph(row[x].ch) || cornerKeepsBlank(x, y))
         return false;
-    return glyphWidth(row[x].ch) == 2;
-}
-
-int ScreenWriter::glyphWidth(uint32_t g) const {
-    // The glyphs of a text repeat, and their widths are asked for every cell
-    // of every row written: they are kept in a small table by glyph number
-    // (a cluster's number stands for the same code points for good).
-    GlyphWidth& known = glyphWidths_[g % glyphWidthSlots];
-    if (known.glyph != g) {
-        char32_t single;
-        const std::u32string_view points = ui::glyphCodePoints(g, single);
-        known.glyph = g;
-        known.width = points.empty() ? -1 : static_cast<int8_t>(host::charWidth(points[0]));
-    }
-    return known.width;
+    return ui::isWideGlyph(row[x].ch);
 }
 
 int ScreenWriter::unicodeBytes(uint32_t g, char* to, bool& alternate) const {
@@ -625,7 +612,7 @@ int ScreenWriter::narrowBytes(const ui::Cell& c, char* to, bool& alternate) cons
     alternate = false;
     to[0] = charset_ == Charset::Ascii ? '?' : ' ';
     if (c.ch == ui::wideTail) return 1;
-    if (charset_ == Charset::Utf8 && glyphWidth(c.ch) == 2) return 1;
+    if (charset_ == Charset::Utf8 && ui::isWideGlyph(c.ch)) return 1;
     return unicodeBytes(c.ch, to, alternate);
 }
 
@@ -648,7 +635,7 @@ int ScreenWriter::writeUnicodeCell(int x, int y, const ui::Cell* row, State& st,
     return columns;
 }
 
-bool ScreenWriter::hasUnicode(const ui::Cell* row, int n) {
+ScreenWriter::RowGlyphs ScreenWriter::rowGlyphs(const ui::Cell* row, int n) {
     // The glyph bits above the low byte of every cell gathered in one word,
     // sixteen cells at a time where SSE2 is there (then eight).
     static_assert(std::endian::native == std::endian::little,
@@ -673,59 +660,70 @@ bool ScreenWriter::hasUnicode(const ui::Cell* row, int n) {
         std::memcpy(&u, row + x, 4);
         any |= u;
     }
-    return (any & 0x00FFFF00u) != 0;
+    // Wide characters and tails are the glyph numbers from wideTail on,
+    // which no other glyph number reaches bit 22 or 23 below.
+    static_assert(ui::wideTail >> 22 == 1 && ui::clusterGlyphBase < 1u << 22);
+    if ((any & 0x00C00000u) != 0) return RowGlyphs::WideToo;
+    return (any & 0x00FFFF00u) != 0 ? RowGlyphs::Unicode : RowGlyphs::Cp437;
 }
 
 void ScreenWriter::blankOrphans(ui::Cell* row, int y) const {
     // On a terminal without Unicode every cell is shown by itself.
     if (charset_ != Charset::Utf8) return;
     // Those are the cells narrowBytes shows as a blank: a tail, and a wide
-    // character, without the other half (what widePairAt pairs). Only the
-    // cells that hold no code page 437 glyph are looked at, found eight at
-    // a time; the cells before `next` are done (a pair's tail).
+    // character, without the other half (what widePairAt pairs), found
+    // eight cells at a time. `carried`: the first cell of the group is the
+    // tail of a pair that the group before ends with.
     const int n = frameWidth_;
-    int next = 0;
+    const int corner = cornerKeepsBlank(width_ - 2, y) ? width_ - 2 : -1;
+    unsigned carried = 0;
     for (int base = 0; base < n; base += 8) {
-        for (unsigned mask = unicodeCells(row + base, std::min(8, n - base)); mask != 0;
-             mask &= mask - 1) {
-            const int x = base + std::countr_zero(mask);
-            if (x < next) continue;
-            ui::Cell& c = row[x];
-            next = x + 1;
-            if (c.ch == ui::wideTail) {
-                c.ch = ' ';
-            } else if (glyphWidth(c.ch) == 2) {
-                if (x + 1 < n && row[x + 1].ch == ui::wideTail && !cornerKeepsBlank(x, y))
-                    next = x + 2;
-                else
-                    c.ch = ' ';
-            }
+        const int count = std::min(8, n - base);
+        const PairCells k = pairCells(row + base, count);
+        if ((k.wide | k.tail) == 0) {
+            carried = 0;
+            continue;
         }
+        const bool tailNext = base + 8 < n && row[base + 8].ch == ui::wideTail;
+        unsigned heads = k.wide & (k.tail >> 1 | (tailNext ? 0x80u : 0u));
+        if (corner >= base && corner < base + 8) heads &= ~(1u << (corner - base));
+        const unsigned orphans = (k.wide & ~heads) | (k.tail & ~((heads << 1) | carried));
+        for (unsigned m = orphans; m != 0; m &= m - 1)
+            row[base + std::countr_zero(m)].ch = ' ';
+        carried = heads >> 7;
     }
 }
 
-unsigned ScreenWriter::unicodeCells(const ui::Cell* cells, int n) {
-    static_assert(std::endian::native == std::endian::little,
-                  "cells are read as little-endian words");
-    unsigned mask = 0;
-    int x = 0;
+ScreenWriter::PairCells ScreenWriter::pairCells(const ui::Cell* cells, int n) {
+    static_assert(ui::wideGlyphBit > ui::wideTail && ui::wideTail >= ui::clusterGlyphBase,
+                  "the glyph numbers from wideTail on are the tail and the wide characters");
+    PairCells k;
 #if defined(__SSE2__)
     if (n == 8) {
-        // A cell's glyph bits above the low byte are zero, compared four at
-        // a time; a sign bit per cell gathers them.
-        const __m128i glyphHigh = _mm_set1_epi32(0x00FFFF00);
-        const __m128i zero = _mm_setzero_si128();
+        // Four cells at a time; a sign bit per cell gathers each answer.
+        // Glyph numbers have 24 bits, so signed comparisons order them.
+        const __m128i glyphBits = _mm_set1_epi32(0x00FFFFFF);
         const auto* p = reinterpret_cast<const __m128i*>(cells);
-        const __m128i lo = _mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128(p), glyphHigh), zero);
-        const __m128i hi = _mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128(p + 1), glyphHigh), zero);
-        const auto cp437 = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(lo)) |
-                                                 _mm_movemask_ps(_mm_castsi128_ps(hi)) << 4);
-        return ~cp437 & 0xFFu;
+        const __m128i lo = _mm_and_si128(_mm_loadu_si128(p), glyphBits);
+        const __m128i hi = _mm_and_si128(_mm_loadu_si128(p + 1), glyphBits);
+        auto bits = [](__m128i lanes) {
+            return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(lanes)));
+        };
+        const __m128i beforeTail = _mm_set1_epi32(static_cast<int>(ui::wideTail - 1));
+        const unsigned either = bits(_mm_cmpgt_epi32(lo, beforeTail)) |
+                                bits(_mm_cmpgt_epi32(hi, beforeTail)) << 4;
+        if (either == 0) return k;
+        const __m128i tail = _mm_set1_epi32(static_cast<int>(ui::wideTail));
+        k.tail = bits(_mm_cmpeq_epi32(lo, tail)) | bits(_mm_cmpeq_epi32(hi, tail)) << 4;
+        k.wide = either & ~k.tail;
+        return k;
     }
 #endif
-    for (; x < n; ++x)
-        if (cells[x].ch >= 256) mask |= 1u << x;
-    return mask;
+    for (int x = 0; x < n; ++x) {
+        k.tail |= static_cast<unsigned>(cells[x].ch == ui::wideTail) << x;
+        k.wide |= static_cast<unsigned>(ui::isWideGlyph(cells[x].ch)) << x;
+    }
+    return k;
 }
 
 void ScreenWriter::moveTo(int x, int y, const ui::Cell* row, bool thenWrite, State& st,

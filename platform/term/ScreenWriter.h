@@ -340,28 +340,28 @@ private:
     int cellColumns(const ui::Cell* row, int x, int y) const {
         return row[x].ch >= 256 && widePairAt(row, x, y) ? 2 : 1;
     }
-    // The columns of Unicode glyph `g` (the width of its first code point),
-    // -1 for a glyph that stands for none.
-    int glyphWidth(uint32_t g) const;
-    // Whether any of the first n cells of `row` holds a glyph that is no code
-    // page 437 byte.
-    static bool hasUnicode(const ui::Cell* row, int n);
-    // hasUnicode of row y of the frame being flushed, measured once a flush.
+    // What the first n cells of `row` hold beyond code page 437 glyphs.
+    enum class RowGlyphs : uint8_t { Unknown, Cp437, Unicode, WideToo };
+    static RowGlyphs rowGlyphs(const ui::Cell* row, int n);
+    // rowGlyphs of row y of the frame being flushed, measured once a flush.
+    RowGlyphs frameRowGlyphs(const ui::ScreenBuffer& frame, int y) const {
+        RowGlyphs& known = frameGlyphs_[static_cast<size_t>(y)];
+        if (known == RowGlyphs::Unknown) known = rowGlyphs(frame.row(y), frameWidth_);
+        return known;
+    }
     bool frameRowHasUnicode(const ui::ScreenBuffer& frame, int y) const {
-        uint8_t& known = frameUnicode_[static_cast<size_t>(y)];
-        if (known == 0) {
-            const ui::Cell* row = frame.row(y);
-            known = hasUnicode(row, frameWidth_) ? 2 : 1;
-        }
-        return known == 2;
+        return frameRowGlyphs(frame, y) >= RowGlyphs::Unicode;
     }
     // Turns the cells of a row that the terminal shows as blanks - a wide
     // character's half without the other - into blanks, so that `shown_`
     // holds what the terminal shows.
     void blankOrphans(ui::Cell* row, int y) const;
-    // Bit x set for each of the first n (at most 8) cells that holds no
-    // code page 437 glyph.
-    static unsigned unicodeCells(const ui::Cell* cells, int n);
+    // Of the first n (at most 8) cells, bit x set for each that holds a
+    // wide tail, or a wide character.
+    struct PairCells {
+        unsigned tail = 0, wide = 0;
+    };
+    static PairCells pairCells(const ui::Cell* cells, int n);
     void setAttr(uint8_t attr, State& st, Bytes& out);
     void setAlternate(bool on, State& st, Bytes& out);
 
@@ -432,13 +432,6 @@ private:
     bool sgr0ResetsAlternate_ = false;
 
     Glyph glyphs_[256];
-    // glyphWidth's table: a glyph number and its width per slot.
-    struct GlyphWidth {
-        uint32_t glyph = 0; // 0: empty (no Unicode glyph)
-        int8_t width = 0;
-    };
-    static constexpr uint32_t glyphWidthSlots = 512;
-    mutable GlyphWidth glyphWidths_[glyphWidthSlots];
     bool alternateGlyphs_ = false; // some glyph is in the alternate set
     // The terminal's rendition of each PC attribute.
     struct Pen {
@@ -456,9 +449,8 @@ private:
     ui::CellVector shown_; // what the terminal shows, width_ x height_
     // Per row: whether `shown_` holds a Unicode glyph there.
     std::vector<uint8_t> shownUnicode_;
-    // Per row of the frame being flushed: 0 not measured yet, 1 no Unicode
-    // glyph, 2 some.
-    mutable std::vector<uint8_t> frameUnicode_;
+    // Per row of the frame being flushed: its rowGlyphs, once measured.
+    mutable std::vector<RowGlyphs> frameGlyphs_;
     const ui::ScreenBuffer* flushedFrame_ = nullptr; // during flush: its frame
     std::vector<uint8_t> stale_;                     // per row: contents unknown
     // Per row: the frame row version that `shown_` holds, 0 if unknown.

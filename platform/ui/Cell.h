@@ -9,9 +9,11 @@
 //   clusterGlyphBase + i       entry i of the cluster table: a character with
 //                              the zero-width code points that follow it;
 //   wideTail                   the right half of the wide character in the
-//                              cell to the left.
-// A cell that holds a wide character's left half is followed by a wideTail
-// cell; a half without its partner is shown as a blank.
+//                              cell to the left;
+// and the number of a wide character (its first code point is wide) has
+// wideGlyphBit set besides. A cell that holds a wide character's left half
+// is followed by a wideTail cell; a half without its partner is shown as a
+// blank.
 
 #include <cstdint>
 #include <cstring>

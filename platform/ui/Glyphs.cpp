@@ -26,7 +26,8 @@ uint32_t glyphOfCluster(const uint8_t* p, const host::Utf8Char& c) {
     char32_t cp;
     int len = static_cast<int>(baseLength);
     const uint32_t baseGlyph = glyphOfCodePoint(c.base);
-    std::u32string cluster(1, baseGlyph < unicodeGlyphBase ? c.base : baseGlyph - unicodeGlyphBase);
+    std::u32string cluster(
+        1, baseGlyph < unicodeGlyphBase ? c.base : (baseGlyph & ~wideGlyphBit) - unicodeGlyphBase);
     for (size_t at = static_cast<size_t>(len); at < c.bytes; at += static_cast<size_t>(len)) {
         len = host::decodeUtf8(p + at, c.bytes - at, cp);
         if (len == 0) break;
@@ -35,14 +36,17 @@ uint32_t glyphOfCluster(const uint8_t* p, const host::Utf8Char& c) {
     ClusterTable& t = table();
     auto found = t.index.find(cluster);
     if (found != t.index.end()) return found->second;
-    if (clusterGlyphBase + t.clusters.size() >= wideTail) return glyphOfCodePoint(c.base);
-    const uint32_t g = clusterGlyphBase + static_cast<uint32_t>(t.clusters.size());
+    if (clusterGlyphBase + t.clusters.size() >= wideTail) return baseGlyph;
+    // The cluster is as wide as its base.
+    const uint32_t g =
+        (clusterGlyphBase + static_cast<uint32_t>(t.clusters.size())) | (baseGlyph & wideGlyphBit);
     t.clusters.push_back(cluster);
     t.index.emplace(std::move(cluster), g);
     return g;
 }
 
 std::u32string_view glyphCodePoints(uint32_t g, char32_t& single) {
+    g &= ~wideGlyphBit;
     if (g >= clusterGlyphBase) {
         const ClusterTable& t = table();
         const size_t i = g - clusterGlyphBase;
@@ -51,13 +55,6 @@ std::u32string_view glyphCodePoints(uint32_t g, char32_t& single) {
     }
     single = g - unicodeGlyphBase;
     return {&single, 1};
-}
-
-bool isWideGlyph(uint32_t g) {
-    if (!isUnicodeGlyph(g)) return false;
-    char32_t single;
-    const std::u32string_view points = glyphCodePoints(g, single);
-    return !points.empty() && host::charWidth(points[0]) == 2;
 }
 
 void mendWideEdgesSlow(Cell* row, int width, int x1, int x2) {

@@ -2,7 +2,9 @@
 // Glyph numbers: what a Cell's `ch` holds beyond the 256 code page 437
 // glyphs. A Unicode character is its code point above unicodeGlyphBase; a
 // character with zero-width code points after it is an entry of one
-// program-wide table of such clusters, made on first use and kept.
+// program-wide table of such clusters, made on first use and kept. A wide
+// character's number has wideGlyphBit set, so that its width is known from
+// the number alone.
 
 #include "platform/host/Unicode.h"
 #include "platform/ui/Cell.h"
@@ -14,17 +16,21 @@ namespace ui {
 
 inline constexpr uint32_t unicodeGlyphBase = 0x100;
 inline constexpr uint32_t clusterGlyphBase = unicodeGlyphBase + 0x110000;
-// The right half of a wide character.
-inline constexpr uint32_t wideTail = 0xFFFFFF;
+// The right half of a wide character; the clusters' numbers stay below it.
+inline constexpr uint32_t wideTail = 0x7FFFFF;
+inline constexpr uint32_t wideGlyphBit = 0x800000;
 
 // The glyph that shows the code point `cp`: an ASCII character is its byte,
 // a code point the terminal must not receive (a control, a surrogate, an
 // unassigned or private code point, a line or paragraph separator) is shown
-// as U+FFFD.
-inline uint32_t glyphOfCodePoint(char32_t cp) {
+// as U+FFFD. `width` is charWidth(cp).
+inline uint32_t glyphOfCodePoint(char32_t cp, int width) {
     if (cp < 0x80) return cp;
-    if (!host::isShownCodePoint(cp)) cp = 0xFFFD; // the replacement character
-    return unicodeGlyphBase + cp;
+    if (!host::isShownCodePoint(cp)) return unicodeGlyphBase + 0xFFFD; // the replacement character
+    return (unicodeGlyphBase + cp) | (width == 2 ? wideGlyphBit : 0);
+}
+inline uint32_t glyphOfCodePoint(char32_t cp) {
+    return glyphOfCodePoint(cp, host::charWidth(cp));
 }
 // The glyph of the cluster `c` that begins at p: a code point with
 // zero-width ones after it.
@@ -37,7 +43,7 @@ inline uint32_t glyphOfChar(const uint8_t* p, const host::Utf8Char& c) {
     // A character without marks is its base code point, whose UTF-8 length
     // tells it apart.
     const size_t baseLength = c.base < 0x80 ? 1 : c.base < 0x800 ? 2 : c.base < 0x10000 ? 3 : 4;
-    if (baseLength >= c.bytes) return glyphOfCodePoint(c.base);
+    if (baseLength >= c.bytes) return glyphOfCodePoint(c.base, c.width);
     return glyphOfCluster(p, c);
 }
 // Whether glyph g is a Unicode character or cluster (not a code page 437
@@ -51,7 +57,9 @@ inline bool isUnicodeGlyph(uint32_t g) {
 std::u32string_view glyphCodePoints(uint32_t g, char32_t& single);
 // Whether glyph g is a wide character: it takes its cell and a wideTail
 // after it.
-bool isWideGlyph(uint32_t g);
+inline bool isWideGlyph(uint32_t g) {
+    return (g & wideGlyphBit) != 0;
+}
 
 // After cells [x1, x2) of a frame row of `width` cells were written: the
 // halves of wide characters that lost their other half at the edges of the

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -704,43 +705,60 @@ TEST_F(ScreenWriterTest, HalfOfAWideCharacterShowsAsABlank) {
 TEST_F(ScreenWriterTest, HalvesShownAsBlanksAreKnownAsBlanks) {
     // The writer remembers the halves without partner as the blanks the
     // terminal shows, wherever they are in the row: a frame with blanks in
-    // their place sends nothing. Pairs across the groups of cells the
-    // writer looks at together are kept whole.
+    // their place sends nothing. Pairs across the groups of eight cells the
+    // writer looks at together are kept whole; row 1 is made of groups of
+    // plain pairs, which the writer passes over unless a pair is broken. On
+    // a terminal that wraps at once the pair in the bottom-right corner
+    // stays blank.
     const uint32_t wide = ui::glyphOfCodePoint(0x4E2D), narrow = ui::glyphOfCodePoint(0x3BB);
-    ScreenWriter w(xterm, Charset::Utf8);
-    w.setScreenSize(20, 2);
-    VtModel vt(20, 2, true, true);
-    ui::ScreenBuffer f(20, 2);
+    TermCaps caps = xterm;
+    caps.newlineGlitch = false;
+    ScreenWriter w(caps, Charset::Utf8);
+    w.setScreenSize(24, 3);
+    VtModel vt(24, 3, false, true);
+    ui::ScreenBuffer f(24, 3);
     std::string out;
     const struct {
-        int x;
+        int x, y;
         uint32_t ch;
         bool blank; // shown as a blank
     } cells[] = {
-        {3, narrow, false},       {4, ui::wideTail, true}, // a tail after a narrow glyph
-        {7, wide, false},         {8, ui::wideTail, false}, // a pair across two groups
-        {12, wide, true},                                   // a head alone
-        {15, wide, false},        {16, ui::wideTail, false}, {17, ui::wideTail, true},
-        {19, wide, true}, // a head in the last column
+        {3, 0, narrow, false},  {4, 0, ui::wideTail, true}, // a tail after a narrow glyph
+        {7, 0, wide, false},    {8, 0, ui::wideTail, false}, // a pair across two groups
+        {12, 0, wide, true},                                 // a head alone
+        {15, 0, wide, false},   {16, 0, ui::wideTail, false}, {17, 0, ui::wideTail, true},
+        {23, 0, wide, true}, // a head in the last column
+        {1, 1, wide, false},    {2, 1, ui::wideTail, false},  {5, 1, wide, false},
+        {6, 1, ui::wideTail, false},
+        {7, 1, wide, true}, // last in its group, no tail after it
+        {9, 1, wide, false},    {10, 1, ui::wideTail, false},
+        {15, 1, wide, false},   {16, 1, ui::wideTail, false}, // across two groups
+        {17, 1, ui::wideTail, true},                          // a second tail
+        {20, 1, wide, false},   {21, 1, ui::wideTail, false},
+        {22, 1, narrow, false}, {23, 1, ui::wideTail, true},
+        {3, 2, wide, false},    {4, 2, ui::wideTail, false},
+        {22, 2, wide, true},    {23, 2, ui::wideTail, true}, // the corner
     };
     for (const auto& c : cells)
-        f.at(c.x, 0) = {c.ch, 0x07};
+        f.at(c.x, c.y) = {c.ch, 0x07};
     w.flush(f, out);
     vt.feed(out);
-    ASSERT_EQ(difference(vt, f, xterm, Charset::Utf8), "");
+    ASSERT_EQ(difference(vt, f, caps, Charset::Utf8), "");
     for (const auto& c : cells)
-        if (c.blank) f.at(c.x, 0) = {' ', 0x07};
+        if (c.blank) f.at(c.x, c.y) = {' ', 0x07};
     out.clear();
     w.flush(f, out);
     EXPECT_EQ(out, "");
     // The pairs are known as pairs: a narrow glyph over a head is sent.
-    f.at(7, 0) = {'x', 0x07};
-    f.at(8, 0) = {' ', 0x07};
+    for (int y : {0, 1}) {
+        f.at(y == 0 ? 7 : 15, y) = {'x', 0x07};
+        f.at(y == 0 ? 8 : 16, y) = {' ', 0x07};
+    }
     out.clear();
     w.flush(f, out);
     vt.feed(out);
-    EXPECT_NE(out.find('x'), std::string::npos) << out;
-    EXPECT_EQ(difference(vt, f, xterm, Charset::Utf8), "");
+    EXPECT_EQ(std::count(out.begin(), out.end(), 'x'), 2) << out;
+    EXPECT_EQ(difference(vt, f, caps, Charset::Utf8), "");
 }
 
 TEST_F(ScreenWriterTest, TextWithWideCharactersMovesByWholeCharacters) {
