@@ -95,14 +95,21 @@ inline bool isValidUtf8(std::string_view s) {
 }
 
 // The blocks most texts are made of, answered without a table: below
-// U+0300 every code point is one column wide and takes none away; the CJK
-// ideographs and the Hangul syllables are wide, assigned and no marks.
+// U+0300, and the Greek and Cyrillic letters from U+03A3 to U+0482, every
+// code point is one column wide and takes none away; the CJK ideographs,
+// kana, CJK punctuation, full-width forms and Hangul syllables are wide,
+// assigned and no marks.
+inline bool inRange(char32_t cp, char32_t from, char32_t to) {
+    return cp - from <= to - from;
+}
 inline bool isPlainNarrow(char32_t cp) {
-    return cp < 0x300;
+    return cp < 0x300 || inRange(cp, 0x3A3, 0x482);
 }
 inline bool isPlainWide(char32_t cp) {
-    return (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7A3) ||
-           (cp >= 0x3400 && cp <= 0x4DBF);
+    return inRange(cp, 0x4E00, 0x9FFF) || inRange(cp, 0x3041, 0x3096) ||
+           inRange(cp, 0x309B, 0x30FF) || inRange(cp, 0x3000, 0x3029) ||
+           inRange(cp, 0xFF01, 0xFF60) || inRange(cp, 0xAC00, 0xD7A3) ||
+           inRange(cp, 0x3400, 0x4DBF);
 }
 // Whether no code point that the lead byte b begins is zero-width: those
 // of U+0380 to U+047F (Greek and Cyrillic letters) and of U+4000 to U+9FFF
