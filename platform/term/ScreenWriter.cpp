@@ -154,7 +154,7 @@ void ScreenWriter::setScreenSize(int width, int height) {
     // The allocator leaves new cells unset; fillCells sets them four at a time.
     shown_.resize(static_cast<size_t>(width_) * height_);
     ui::fillCells(shown_.data(), static_cast<long>(shown_.size()), ui::Cell{});
-    shownUnicode_.assign(static_cast<size_t>(height_), 0);
+    shownGlyphs_.assign(static_cast<size_t>(height_), RowGlyphs::Cp437);
     frameGlyphs_.assign(static_cast<size_t>(height_), RowGlyphs::Unknown);
     stale_.assign(static_cast<size_t>(height_), 1);
     sentVersion_.assign(static_cast<size_t>(height_), 0);
@@ -329,7 +329,7 @@ void ScreenWriter::flush(const ui::ScreenBuffer& frame, std::string& frameOut) {
         ui::Cell* shown = &shown_[static_cast<size_t>(y) * width_];
         std::memcpy(shown, frame.row(y), sizeof(ui::Cell) * w);
         const RowGlyphs glyphs = frameRowGlyphs(frame, y);
-        shownUnicode_[y] = glyphs >= RowGlyphs::Unicode;
+        shownGlyphs_[y] = glyphs;
         if (glyphs == RowGlyphs::WideToo) blankOrphans(shown, y);
         if (w == width_) stale_[y] = 0;
         // The row's hash, where scroll detection measured the frame's row.

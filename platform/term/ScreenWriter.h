@@ -349,9 +349,6 @@ private:
         if (known == RowGlyphs::Unknown) known = rowGlyphs(frame.row(y), frameWidth_);
         return known;
     }
-    bool frameRowHasUnicode(const ui::ScreenBuffer& frame, int y) const {
-        return frameRowGlyphs(frame, y) >= RowGlyphs::Unicode;
-    }
     // Turns the cells of a row that the terminal shows as blanks - a wide
     // character's half without the other - into blanks, so that `shown_`
     // holds what the terminal shows.
@@ -447,8 +444,8 @@ private:
     int height_ = 0;
     int frameWidth_ = 0;          // the cells of the rows being written: min(width_, frame width)
     ui::CellVector shown_; // what the terminal shows, width_ x height_
-    // Per row: whether `shown_` holds a Unicode glyph there.
-    std::vector<uint8_t> shownUnicode_;
+    // Per row: the rowGlyphs of `shown_` there (WideToo: may hold them).
+    std::vector<RowGlyphs> shownGlyphs_;
     // Per row of the frame being flushed: its rowGlyphs, once measured.
     mutable std::vector<RowGlyphs> frameGlyphs_;
     const ui::ScreenBuffer* flushedFrame_ = nullptr; // during flush: its frame
@@ -476,7 +473,8 @@ private:
     std::vector<int> shifts_; // the shifts some changed row matches
     Bytes scrollBest_, scrollCandidate_, scrollInner_, scrollOption_;
     ui::CellVector shownBackup_;
-    std::vector<uint8_t> staleBackup_, hashKnownBackup_, shownUnicodeBackup_;
+    std::vector<uint8_t> staleBackup_, hashKnownBackup_;
+    std::vector<RowGlyphs> shownGlyphsBackup_;
     std::vector<uint64_t> shownHashBackup_;
     std::vector<int> rowsAfterScroll_;
     Bytes scratchPlain_, scratchScroll_;

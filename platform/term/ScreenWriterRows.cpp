@@ -50,9 +50,10 @@ void ScreenWriter::emitRow(int y, const ui::Cell* row, int first, int last, bool
 
     const ui::Cell* old = &shown_[static_cast<size_t>(y) * width_];
     Candidate candidates[2 * maxShift];
-    // Rows of code page 437 glyphs alone have no wide character to keep.
+    // Rows without wide characters or tails have none to keep whole.
     const int count =
-        charset_ == Charset::Utf8 && (shownUnicode_[y] || frameRowHasUnicode(*flushedFrame_, y))
+        charset_ == Charset::Utf8 && (shownGlyphs_[y] == RowGlyphs::WideToo ||
+                                      frameRowGlyphs(*flushedFrame_, y) == RowGlyphs::WideToo)
             ? shiftCandidates<true>(row, old, first, last, candidates)
             : shiftCandidates<false>(row, old, first, last, candidates);
     for (int i = 0; i < count; ++i) {

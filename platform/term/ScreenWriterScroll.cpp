@@ -104,10 +104,10 @@ bool ScreenWriter::paintWithScroll(const ui::ScreenBuffer& frame, std::vector<in
     staleBackup_ = stale_;
     shownHashBackup_ = shownHash_;
     hashKnownBackup_ = hashKnown_;
-    shownUnicodeBackup_ = shownUnicode_;
+    shownGlyphsBackup_ = shownGlyphs_;
     auto swapBackup = [&] {
         std::swap(shown_, shownBackup_);
-        std::swap(shownUnicode_, shownUnicodeBackup_);
+        std::swap(shownGlyphs_, shownGlyphsBackup_);
         std::swap(stale_, staleBackup_);
         std::swap(shownHash_, shownHashBackup_);
         std::swap(hashKnown_, hashKnownBackup_);
@@ -343,10 +343,10 @@ void ScreenWriter::emitScroll(const ui::ScreenBuffer& frame, const Scroll& sc, S
     move(stale_);
     move(shownHash_);
     move(hashKnown_);
-    move(shownUnicode_);
+    move(shownGlyphs_);
     for (int y = uncoveredFrom; y <= uncoveredTo; ++y) {
         if (blank >= 0) ui::fillCells(&*row(y), width_, ui::Cell{' ', static_cast<uint8_t>(blank)});
-        shownUnicode_[y] = 0;
+        shownGlyphs_[y] = RowGlyphs::Cp437;
         stale_[y] = blank >= 0 ? 0 : 1;
         hashKnown_[y] = 0;
     }
