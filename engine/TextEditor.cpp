@@ -393,18 +393,34 @@ uint16_t TextEditor::offsetAtColumn(uint16_t p, int16_t c, int16_t* reached) con
     int column = 0;
     int before = 0;    // the column of the last character passed
     uint16_t last = 0; // and its length
+    // The bytes from p on lie in one piece up to `end`: the gap or the end
+    // of the text.
+    bool beforeGap = false;
+    const uint8_t* piece = buffer;
+    uint16_t end = 0;
     while (column < c && p < length) {
+        if (p >= end) {
+            beforeGap = p < cursor;
+            piece = buffer + (beforeGap ? 0 : gapSize);
+            end = beforeGap ? cursor : length;
+        }
         before = column;
-        const uint8_t b = byteAt(p);
+        const uint8_t b = piece[p];
         if (b == CR) break;
         if (b == TAB) column |= 7;
-        if (kind == TextKind::Bytes || (b < 0x80 && (p + 1 == length || byteAt(p + 1) < 0x80))) {
+        auto asciiNext = [&] {
+            return p + 1 < end ? piece[p + 1] < 0x80 : p + 1 == length || byteAt(p + 1) < 0x80;
+        };
+        if (kind == TextKind::Bytes || (b < 0x80 && asciiNext())) {
             ++column;
             ++p;
             last = 1;
             continue;
         }
-        const host::Utf8Char ch = charAt(p);
+        // Read in place, unless it ends close enough to the gap to go on
+        // after it.
+        host::Utf8Char ch = host::nextUtf8Char(piece + p, end - p);
+        if (beforeGap && end - p - ch.bytes < 4) ch = charAt(p);
         column += b == TAB ? 1 : ch.width;
         last = ch.bytes;
         p = static_cast<uint16_t>(p + last);
