@@ -3,6 +3,9 @@
 #include "engine/EditorCommands.h"
 #include "platform/ui/Commands.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace engine {
 
 namespace {
@@ -83,30 +86,37 @@ const uint16_t ctrlKKeyMap[1 + 2 * 5] = {
 const uint16_t* const mapsByKeyState[3] = {baseKeyMap, ctrlQKeyMap, ctrlKKeyMap};
 
 namespace {
-// The character codes a map's entries have, as 256 bits: a key whose
-// character code no entry has (every letter typed, in the editor's maps)
-// is answered without going through the entries.
-struct CharCodes {
-    uint64_t bits[4] = {};
-    explicit CharCodes(const uint16_t* map) {
-        for (uint16_t i = 0; i < map[0]; ++i) {
-            const uint8_t ch = map[1 + 2 * i] & 0xFF;
-            bits[ch >> 6] |= uint64_t{1} << (ch & 63);
-        }
+// Where a map's entries of each character code begin: a key whose character
+// code no entry has (every letter typed, in the editor's maps) is answered
+// without going through the entries, and any other key goes through them
+// from the first entry of its character code (cursor keys, all of code 0,
+// skip the Ctrl letters before them).
+struct FirstEntries {
+    static constexpr uint8_t none = 0xFF;
+    uint8_t first[256];
+    explicit FirstEntries(const uint16_t* map) {
+        std::fill(std::begin(first), std::end(first), none);
+        for (uint16_t i = map[0]; i-- > 0;)
+            first[map[1 + 2 * i] & 0xFF] = static_cast<uint8_t>(i);
     }
-    bool has(uint8_t ch) const { return (bits[ch >> 6] >> (ch & 63)) & 1; }
 };
 } // namespace
 
 uint16_t scanKeyMap(const uint16_t* map, uint16_t keyCode) {
-    static const CharCodes editorMaps[3] = {CharCodes(baseKeyMap), CharCodes(ctrlQKeyMap),
-                                            CharCodes(ctrlKKeyMap)};
+    static const FirstEntries editorMaps[3] = {FirstEntries(baseKeyMap), FirstEntries(ctrlQKeyMap),
+                                               FirstEntries(ctrlKKeyMap)};
+    static_assert(std::size(baseKeyMap) / 2 < FirstEntries::none);
     const uint16_t count = map[0];
     const uint8_t ch = keyCode & 0xFF;
-    for (int i = 0; i < 3; ++i)
-        if (map == mapsByKeyState[i] && !editorMaps[i].has(ch)) return 0;
+    uint16_t from = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (map != mapsByKeyState[i]) continue;
+        if (editorMaps[i].first[ch] == FirstEntries::none) return 0;
+        from = editorMaps[i].first[ch];
+        break;
+    }
     const uint8_t scan = keyCode >> 8;
-    for (uint16_t i = 0; i < count; ++i) {
+    for (uint16_t i = from; i < count; ++i) {
         const uint16_t entryKey = map[1 + 2 * i];
         if ((entryKey & 0xFF) != ch) continue;
         const uint8_t entryScan = entryKey >> 8;
