@@ -154,7 +154,7 @@ void ScreenWriter::setScreenSize(int width, int height) {
     // The allocator leaves new cells unset; fillCells sets them four at a time.
     shown_.resize(static_cast<size_t>(width_) * height_);
     ui::fillCells(shown_.data(), static_cast<long>(shown_.size()), ui::Cell{});
-    shownGlyphs_.assign(static_cast<size_t>(height_), RowGlyphs::Cp437);
+    shownGlyphs_.assign(static_cast<size_t>(height_), RowGlyphs::NoWide);
     frameGlyphs_.assign(static_cast<size_t>(height_), RowGlyphs::Unknown);
     stale_.assign(static_cast<size_t>(height_), 1);
     sentVersion_.assign(static_cast<size_t>(height_), 0);
@@ -636,8 +636,8 @@ int ScreenWriter::writeUnicodeCell(int x, int y, const ui::Cell* row, State& st,
 }
 
 ScreenWriter::RowGlyphs ScreenWriter::rowGlyphs(const ui::Cell* row, int n) {
-    // The glyph bits above the low byte of every cell gathered in one word,
-    // sixteen cells at a time where SSE2 is there (then eight).
+    // The bits of every cell gathered in one word, sixteen cells at a time
+    // where SSE2 is there (then eight).
     static_assert(std::endian::native == std::endian::little,
                   "cells are read as little-endian words");
     int x = 0;
@@ -663,8 +663,7 @@ ScreenWriter::RowGlyphs ScreenWriter::rowGlyphs(const ui::Cell* row, int n) {
     // Wide characters and tails are the glyph numbers from wideTail on,
     // which no other glyph number reaches bit 22 or 23 below.
     static_assert(ui::wideTail >> 22 == 1 && ui::clusterGlyphBase < 1u << 22);
-    if ((any & 0x00C00000u) != 0) return RowGlyphs::WideToo;
-    return (any & 0x00FFFF00u) != 0 ? RowGlyphs::Unicode : RowGlyphs::Cp437;
+    return (any & 0x00C00000u) != 0 ? RowGlyphs::WideToo : RowGlyphs::NoWide;
 }
 
 void ScreenWriter::blankOrphans(ui::Cell* row, int y) const {

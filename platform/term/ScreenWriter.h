@@ -340,8 +340,8 @@ private:
     int cellColumns(const ui::Cell* row, int x, int y) const {
         return row[x].ch >= 256 && widePairAt(row, x, y) ? 2 : 1;
     }
-    // What the first n cells of `row` hold beyond code page 437 glyphs.
-    enum class RowGlyphs : uint8_t { Unknown, Cp437, Unicode, WideToo };
+    // Whether the first n cells of `row` hold a wide character or a tail.
+    enum class RowGlyphs : uint8_t { Unknown, NoWide, WideToo };
     static RowGlyphs rowGlyphs(const ui::Cell* row, int n);
     // rowGlyphs of row y of the frame being flushed, measured once a flush.
     RowGlyphs frameRowGlyphs(const ui::ScreenBuffer& frame, int y) const {

@@ -346,7 +346,7 @@ void ScreenWriter::emitScroll(const ui::ScreenBuffer& frame, const Scroll& sc, S
     move(shownGlyphs_);
     for (int y = uncoveredFrom; y <= uncoveredTo; ++y) {
         if (blank >= 0) ui::fillCells(&*row(y), width_, ui::Cell{' ', static_cast<uint8_t>(blank)});
-        shownGlyphs_[y] = RowGlyphs::Cp437;
+        shownGlyphs_[y] = RowGlyphs::NoWide;
         stale_[y] = blank >= 0 ? 0 : 1;
         hashKnown_[y] = 0;
     }
