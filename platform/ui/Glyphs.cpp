@@ -25,7 +25,7 @@ uint32_t glyphOfCluster(const uint8_t* p, const host::Utf8Char& c) {
     const size_t baseLength = c.base < 0x80 ? 1 : c.base < 0x800 ? 2 : c.base < 0x10000 ? 3 : 4;
     char32_t cp;
     int len = static_cast<int>(baseLength);
-    const uint32_t baseGlyph = glyphOfCodePoint(c.base);
+    const uint32_t baseGlyph = glyphOfCodePoint(c.base, c.width);
     std::u32string cluster(
         1, baseGlyph < unicodeGlyphBase ? c.base : (baseGlyph & ~wideGlyphBit) - unicodeGlyphBase);
     for (size_t at = static_cast<size_t>(len); at < c.bytes; at += static_cast<size_t>(len)) {
