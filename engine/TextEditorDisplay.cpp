@@ -54,6 +54,13 @@ void TextEditor::flushUpdates() {
 }
 
 void TextEditor::draw() {
+    if (widthsLaidOut != host::widthGeneration()) {
+        // The terminal was measured to draw some characters at other
+        // widths: the kept rows and the cursor's column are out of date.
+        widthsLaidOut = host::widthGeneration();
+        rowCache.clear();
+        cursorPos.x = columnOf(startOfLine(cursor), cursor);
+    }
     if (topLine != scrollPos.y) {
         // After a cursor move or an edit the remembered line is the
         // cursor's, often many lines from the top. The top the last draw
@@ -240,8 +247,19 @@ host::Utf8Char TextEditor::charAcrossGap(uint16_t p, uint32_t& glyph) const {
     std::string spill;
     const uint8_t* at = nullptr;
     const host::Utf8Char c = charAcrossGap(p, &at, &spill);
-    glyph = ui::glyphOfChar(at, c);
+    glyph = c.width <= 2 ? ui::glyphOfChar(at, c) : ' ';
     return c;
+}
+
+void TextEditor::putWideParts(ui::Cell* to, uint16_t p, const host::Utf8Char& c,
+                              uint8_t attr) const {
+    std::string spill;
+    const uint8_t* at = nullptr;
+    const host::Utf8Char whole = charAt(p, &at, &spill);
+    static std::vector<uint32_t> glyphs;
+    ui::widePartGlyphs(at, whole, glyphs);
+    for (size_t k = 0; k < c.width; ++k)
+        to[k] = ui::makeCell(k < glyphs.size() ? glyphs[k] : ' ', attr);
 }
 
 // A byte text makes one cell of every byte but CR and TAB. A UTF-8 text
@@ -365,17 +383,23 @@ uint16_t TextEditor::formatRowOf(ui::Cell* cells, int room, uint16_t p, int skip
                             glyph = ui::glyphOfChar(src, c);
                         const int width = c.width;
                         if (column < skip) {
-                            // A wide character whose left half is scrolled off.
-                            if (column + width > skip) cells[0] = ui::makeCell(' ', attr);
+                            // A wide character whose left part is scrolled
+                            // off: what is left of it is blank.
+                            for (int k = skip; k < column + width && k < w; ++k)
+                                cells[k - skip] = ui::makeCell(' ', attr);
                             column += width;
                         } else if (column + width > w) {
-                            // A wide character the last shown column cannot hold whole.
-                            cells[column - skip] = ui::makeCell(' ', attr);
+                            // A wide character the last shown columns cannot hold whole.
+                            for (int k = column; k < w; ++k)
+                                cells[k - skip] = ui::makeCell(' ', attr);
                             return lineEndNotReached;
-                        } else {
+                        } else if (width <= 2) {
                             cells[column - skip] = ui::makeCell(glyph, attr);
                             if (width == 2)
                                 cells[column - skip + 1] = ui::makeCell(ui::wideTail, attr);
+                            column += width;
+                        } else {
+                            putWideParts(cells + (column - skip), x, c, attr);
                             column += width;
                         }
                         if (column >= w) return lineEndNotReached;

@@ -44,14 +44,14 @@ enum : uint8_t {
 };
 
 struct MouseEvent {
-    Point where;          // screen coordinates
-    uint8_t buttons = 0;  // mb* bits held (for evMouseUp: the buttons still held)
+    Point where;         // screen coordinates
+    uint8_t buttons = 0; // mb* bits held (for evMouseUp: the buttons still held)
     bool doubleClick = false;
-    int8_t wheel = 0;     // evMouseWheel: -1 up (away from the user), +1 down
+    int8_t wheel = 0; // evMouseWheel: -1 up (away from the user), +1 down
 };
 
 struct KeyDownEvent {
-    uint16_t keyCode = 0;  // scan code in the high byte, character code in the low byte
+    uint16_t keyCode = 0; // scan code in the high byte, character code in the low byte
     // The Unicode character a typed or pasted character key stands for, or 0
     // (keys that are no character, Ctrl and Alt combinations). keyCode holds
     // its code page 437 byte, or kbUnicodeChar where it has none.
@@ -62,12 +62,12 @@ struct KeyDownEvent {
 
 struct MessageEvent {
     uint16_t command = 0;
-    void* info = nullptr;  // the source view of a broadcast, or a pointer argument
+    void* info = nullptr; // the source view of a broadcast, or a pointer argument
 };
 
 struct Event {
     uint16_t what = evNothing;
-    uint8_t modifiers = 0;  // kb* bits held when the event happened
+    uint8_t modifiers = 0; // kb* bits held when the event happened
     MouseEvent mouse;
     KeyDownEvent keyDown;
     MessageEvent message;
