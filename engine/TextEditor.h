@@ -324,8 +324,10 @@ private:
     // The same, with the glyph that shows it.
     host::Utf8Char charAcrossGap(uint16_t p, uint32_t& glyph) const;
     // Stores the cells of the character `c` at p, wider than two columns,
-    // in the colour `attr` from `to` on: its parts (ui::widePartGlyphs).
-    void putWideParts(ui::Cell* to, uint16_t p, const host::Utf8Char& c, uint8_t attr) const;
+    // in the colour `attr`: its parts (ui::widePartGlyphs), its first cell
+    // at cells[from], those of cells [0, end) alone; half a part is blank.
+    void putWideParts(ui::Cell* cells, uint16_t p, const host::Utf8Char& c, uint8_t attr, int from,
+                      int end) const;
     // The length of the character of a UTF-8 text that ends at p (p > 0),
     // the text read as if it ended at p.
     uint16_t prevCharLength(uint16_t p) const;

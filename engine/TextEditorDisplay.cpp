@@ -251,15 +251,23 @@ host::Utf8Char TextEditor::charAcrossGap(uint16_t p, uint32_t& glyph) const {
     return c;
 }
 
-void TextEditor::putWideParts(ui::Cell* to, uint16_t p, const host::Utf8Char& c,
-                              uint8_t attr) const {
+void TextEditor::putWideParts(ui::Cell* cells, uint16_t p, const host::Utf8Char& c, uint8_t attr,
+                              int from, int end) const {
     std::string spill;
     const uint8_t* at = nullptr;
     const host::Utf8Char whole = charAt(p, &at, &spill);
     static std::vector<uint32_t> glyphs;
     ui::widePartGlyphs(at, whole, glyphs);
-    for (size_t k = 0; k < c.width; ++k)
-        to[k] = ui::makeCell(k < glyphs.size() ? glyphs[k] : ' ', attr);
+    const int first = std::max(from, 0);
+    const int last = std::min(from + static_cast<int>(c.width), end);
+    for (int k = first; k < last; ++k) {
+        uint32_t g = glyphs[static_cast<size_t>(k - from)];
+        // Half a part at either edge is a blank.
+        if ((g == ui::wideTail && k == first && k > from) ||
+            (ui::isWideGlyph(g) && k + 1 == last && k + 1 < from + c.width && last == end))
+            g = ' ';
+        cells[k] = ui::makeCell(g, attr);
+    }
 }
 
 // A byte text makes one cell of every byte but CR and TAB. A UTF-8 text
@@ -382,16 +390,19 @@ uint16_t TextEditor::formatRowOf(ui::Cell* cells, int room, uint16_t p, int skip
                         else
                             glyph = ui::glyphOfChar(src, c);
                         const int width = c.width;
-                        if (column < skip) {
-                            // A wide character whose left part is scrolled
-                            // off: what is left of it is blank.
-                            for (int k = skip; k < column + width && k < w; ++k)
-                                cells[k - skip] = ui::makeCell(' ', attr);
+                        if (width > 2 && (column < skip || column + width > w)) {
+                            // A character drawn as its parts, cut at an edge:
+                            // the parts that are whole show, as in a kept row.
+                            putWideParts(cells, x, c, attr, column - skip, w - skip);
+                            column += width;
+                            if (column >= w) return lineEndNotReached;
+                        } else if (column < skip) {
+                            // A wide character whose left half is scrolled off.
+                            if (column + width > skip) cells[0] = ui::makeCell(' ', attr);
                             column += width;
                         } else if (column + width > w) {
-                            // A wide character the last shown columns cannot hold whole.
-                            for (int k = column; k < w; ++k)
-                                cells[k - skip] = ui::makeCell(' ', attr);
+                            // A wide character the last shown column cannot hold whole.
+                            cells[column - skip] = ui::makeCell(' ', attr);
                             return lineEndNotReached;
                         } else if (width <= 2) {
                             cells[column - skip] = ui::makeCell(glyph, attr);
@@ -399,7 +410,7 @@ uint16_t TextEditor::formatRowOf(ui::Cell* cells, int room, uint16_t p, int skip
                                 cells[column - skip + 1] = ui::makeCell(ui::wideTail, attr);
                             column += width;
                         } else {
-                            putWideParts(cells + (column - skip), x, c, attr);
+                            putWideParts(cells, x, c, attr, column - skip, w - skip);
                             column += width;
                         }
                         if (column >= w) return lineEndNotReached;

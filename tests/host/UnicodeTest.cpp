@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdio>
+#include <locale.h>
+#include <utf8proc.h>
+#include <wchar.h>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -333,3 +339,73 @@ TEST(Unicode, WidthsLettersAndCaseFolding) {
 }
 
 } // namespace
+
+// Every code point alone, against the C library's wcwidth in its UTF-8
+// locale: where they differ, the difference is one of the program's
+// stated rules (the list in docs/ARCHITECTURE.md, "Cells and characters").
+TEST(Unicode, WidthsAgreeWithTheCLibraryButForTheStatedRules) {
+    const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    if (utf8 == static_cast<locale_t>(0)) GTEST_SKIP() << "no C.UTF-8 locale";
+    const locale_t before = uselocale(utf8);
+    enum Reason {
+        C0Glyph,
+        StandIn,
+        NotShown,
+        NewerThanTheLibrary,
+        ZeroWidthAlone,
+        SpacingMark,
+        Unexplained,
+        Reasons
+    };
+    const char* const names[Reasons] = {
+        "C0 control or DEL: its code page 437 glyph, 1 column",
+        "C1, bidirectional or invisible format character: U+FFFD, 1 column",
+        "no width in the C library (unassigned, noncharacter, separator): U+FFFD, 1 column",
+        "assigned after the C library's Unicode version: itself, 1 column",
+        "zero-width code point alone: on a blank of its own, 1 column",
+        "spacing mark the C library gives 0: adds a column",
+        "unexplained",
+    };
+    int counts[Reasons] = {};
+    std::string unexplained;
+    for (char32_t cp = 0; cp <= 0x10FFFF; ++cp) {
+        if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+        char bytes[4];
+        const int len = host::encodeUtf8(cp, bytes);
+        const host::Utf8Char c =
+            host::nextUtf8Char(reinterpret_cast<const uint8_t*>(bytes), static_cast<size_t>(len));
+        ASSERT_EQ(c.bytes, len);
+        const int ours = c.width;
+        const int libc = wcwidth(static_cast<wchar_t>(cp));
+        if (ours == libc) continue;
+        Reason why = Unexplained;
+        if (ours == 1 && (cp < 0x20 || cp == 0x7F))
+            why = C0Glyph;
+        else if (ours == 1 && host::isStandIn(cp))
+            why = StandIn;
+        else if (ours == 1 && libc < 0 && !host::isShownCodePoint(cp))
+            why = NotShown;
+        else if (ours == 1 && libc < 0)
+            why = NewerThanTheLibrary;
+        else if (ours == 1 && libc == 0 && host::charWidth(cp) == 0)
+            why = ZeroWidthAlone;
+        else if (ours == 1 && libc == 0 &&
+                 utf8proc_category(static_cast<utf8proc_int32_t>(cp)) == UTF8PROC_CATEGORY_MC)
+            why = SpacingMark;
+        ++counts[why];
+        if (why == Unexplained && unexplained.size() < 400) {
+            char line[64];
+            std::snprintf(line, sizeof line, "U+%04X ours %d libc %d; ", static_cast<unsigned>(cp),
+                          ours, libc);
+            unexplained += line;
+        }
+    }
+    uselocale(before);
+    freelocale(utf8);
+    for (int r = 0; r < Reasons; ++r)
+        std::printf("%7d  %s\n", counts[r], names[r]);
+    EXPECT_EQ(counts[Unexplained], 0) << unexplained;
+    EXPECT_EQ(counts[C0Glyph], 33);
+    EXPECT_EQ(counts[StandIn] >= 32 + 13, true)
+        << "the C1 controls and the listed format characters";
+}
