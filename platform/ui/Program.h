@@ -111,6 +111,7 @@ protected:
     StatusLine* statusLineKeys_ = nullptr;
     std::deque<Event> pending_;
     bool exhausted_ = false;
+    uint32_t widthsDrawn_ = 0; // host::widthGeneration() of the last full draw
 };
 
 } // namespace ui
