@@ -575,6 +575,25 @@ TEST_F(Mouse, AClickPlacesTheCursorClampedToTheLine) {
     EXPECT_EQ(ed->cursor, ed->endOfLine(14));
 }
 
+// A click on any cell of a character of several code points places the
+// cursor before it; the family (man, woman, girl) is 6 columns here.
+TEST_F(Mouse, AClickInsideAClusterPlacesTheCursorBeforeIt) {
+    ScopedUtf8Locale locale;
+    setUtf8Text(*ed, "a\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"
+                     "b\xE0\xA4\x95\xE0\xA4\xBF"
+                     "c");
+    const struct {
+        int column;
+        uint16_t cursor;
+    } clicks[] = {{1, 1}, {4, 1}, {6, 1}, {7, 19}, {8, 20}, {9, 20}, {10, 26}};
+    for (const auto& c : clicks) {
+        push(ui::evMouseDown, 2 + c.column, 1);
+        release(2 + c.column, 1);
+        run();
+        EXPECT_EQ(ed->cursor, c.cursor) << "column " << c.column;
+    }
+}
+
 TEST_F(Mouse, DraggingSelectsAndShiftClickExtendsFromTheAnchor) {
     push(ui::evMouseDown, 3, 1);
     push(ui::evMouseMove, 5, 2);
