@@ -328,7 +328,7 @@ const std::vector<Session> sessions = {
      }},
     {"Dialogs",
      [](SessionTest& t) {
-         t.dir.write("日本語.txt", "wide name\r\n");
+         t.dir.write("日本語.txt", "wide name 世界 here\r\n");
          t.dir.write("Ärger.txt", "accented name\r\n");
          t.dir.write("plain.txt", mixedText);
          t.start({"plain.txt"});
@@ -342,7 +342,6 @@ const std::vector<Session> sessions = {
          t.type("日本語.txt");
          t.key(ui::kbEnter);
          t.label("the Find dialog with a wide search");
-         t.key(ui::kbF6);
          t.command(ui::cmdFind);
          t.type("世界");
          t.key(ui::kbEnter);
@@ -350,10 +349,12 @@ const std::vector<Session> sessions = {
          t.key(ui::kbF10);
          t.key(ui::kbRight);
          t.key(ui::kbDown, 0, 2);
+         t.label("close the menu");
          t.key(ui::kbEsc, 0, 2);
          t.label("the message box of a modified close");
          t.type("changed ");
          t.key(ui::kbAltF3);
+         t.label("cancel the close");
          t.key(ui::kbEsc);
          t.run();
      }},
