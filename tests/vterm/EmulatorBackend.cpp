@@ -77,19 +77,40 @@ std::string describe(const Emulator::Cell& c) {
            " bg " + std::to_string(c.bg) + (c.bold ? " bold" : "") + (c.reverse ? " reverse" : "");
 }
 
+// What a VT100 shows for the characters 0x60 to 0x7E in its special
+// graphics set, as libvterm draws them. The arrows and the full block some
+// entries (screen, tmux) list besides are no VT100 glyphs: libvterm shows
+// those characters as they are.
+char32_t decGraphic(char c) {
+    static const char32_t set[] = {
+        U'\u25C6', U'\u2592', U'\u2409', U'\u240C', U'\u240D', U'\u240A', U'\u00B0', U'\u00B1',
+        U'\u2424', U'\u240B', U'\u2518', U'\u2510', U'\u250C', U'\u2514', U'\u253C', U'\u23BA',
+        U'\u23BB', U'\u2500', U'\u23BC', U'\u23BD', U'\u251C', U'\u2524', U'\u2534', U'\u252C',
+        U'\u2502', U'\u2264', U'\u2265', U'\u03C0', U'\u2260', U'\u00A3', U'\u00B7',
+    };
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x60 && u <= 0x7E ? set[u - 0x60] : u;
+}
+
 bool blank(const std::u32string& chars) {
     return chars.empty() || chars == U" ";
 }
 
 } // namespace
 
-EmulatorBackend::EmulatorBackend(const std::string& termName, int width, int height)
-    : ui::ScriptedBackend(width, height) {
+EmulatorBackend::EmulatorBackend(const std::string& termName, int width, int height,
+                                 term::Charset charset)
+    : ui::ScriptedBackend(width, height), charset_(charset) {
     loaded_ = term::TermCaps::load(termName, caps_, why_);
     if (!loaded_) return;
-    writer_ = std::make_unique<term::ScreenWriter>(caps_, term::Charset::Utf8);
+    if (!caps_.smacs.empty() && !caps_.rmacs.empty())
+        for (size_t i = 0; i + 1 < caps_.acsc.size(); i += 2) {
+            const auto from = static_cast<unsigned char>(caps_.acsc[i]);
+            if (from < 128) acsMap_[from] = caps_.acsc[i + 1];
+        }
+    writer_ = std::make_unique<term::ScreenWriter>(caps_, charset);
     writer_->setScreenSize(width, height);
-    emulator_ = std::make_unique<Emulator>(width, height);
+    emulator_ = std::make_unique<Emulator>(width, height, charset == term::Charset::Utf8);
     emulator_->feed(writer_->startSequence());
 }
 
@@ -112,7 +133,9 @@ bool EmulatorBackend::waitEvent(ui::Event& ev, int timeoutMs) {
 void EmulatorBackend::resizeTerminal(int width, int height) {
     resize(width, height);
     emulator_->resize(width, height);
+    // As the program's terminal does when it learns the new size.
     writer_->setScreenSize(width, height);
+    emulator_->feed(writer_->startSequence());
 }
 
 void EmulatorBackend::flush(const ui::ScreenBuffer& frame) {
@@ -145,6 +168,27 @@ void EmulatorBackend::compare(const ui::ScreenBuffer& frame) {
             Want& want = row[static_cast<size_t>(x)];
             want = Want{};
             setPen(c.attr, caps_, want);
+            if (charset_ == term::Charset::Ascii) {
+                // Every cell by itself: a code page 437 glyph from the
+                // alternate set or as its ASCII stand-in, a Unicode
+                // character as the code page 437 glyph that looks the same
+                // or as "?".
+                int byte = c.ch < 256 ? static_cast<int>(c.ch) : -1;
+                if (ui::isUnicodeGlyph(c.ch)) {
+                    char32_t single;
+                    const std::u32string_view points = ui::glyphCodePoints(c.ch, single);
+                    if (!points.empty()) byte = host::unicodeToCp437(points[0]);
+                }
+                want.chars = U"?";
+                if (byte < 0) continue;
+                const char acs = host::cp437AcsChar(static_cast<uint8_t>(byte));
+                const char drawn = acs != 0 ? acsMap_[static_cast<unsigned char>(acs)] : 0;
+                want.chars = std::u32string(
+                    1, drawn != 0 ? decGraphic(drawn)
+                                  : static_cast<unsigned char>(
+                                        host::cp437AsciiFallback(static_cast<uint8_t>(byte))));
+                continue;
+            }
             if (c.ch < 256) {
                 want.chars = std::u32string(1, host::cp437ToUnicode(static_cast<uint8_t>(c.ch)));
                 if (want.chars[0] == 0) want.chars = U" ";

@@ -21,8 +21,10 @@ namespace vtermtest {
 class EmulatorBackend : public ui::ScriptedBackend {
 public:
     // A terminal of type `termName` (its terminfo entry must load; see
-    // loaded()) and that size, in a UTF-8 locale.
-    EmulatorBackend(const std::string& termName, int width, int height);
+    // loaded()) and that size, sent UTF-8 or, with Charset::Ascii, 7-bit
+    // characters and the alternate character set (a locale without UTF-8).
+    EmulatorBackend(const std::string& termName, int width, int height,
+                    term::Charset charset = term::Charset::Utf8);
 
     bool loaded() const { return loaded_; }
     const std::string& loadError() const { return why_; }
@@ -66,6 +68,10 @@ private:
     bool loaded_ = false;
     std::string why_;
     term::TermCaps caps_;
+    term::Charset charset_;
+    // The character the alternate set shows for each VT100 character, as
+    // this terminal's entry maps them (0: none).
+    char acsMap_[128] = {};
     std::unique_ptr<term::ScreenWriter> writer_;
     std::unique_ptr<Emulator> emulator_;
     std::string out_;

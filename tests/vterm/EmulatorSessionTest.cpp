@@ -78,9 +78,13 @@ struct Session {
 struct Param {
     Session session;
     const char* term;
+    // Utf8: a UTF-8 locale; Ascii: a locale without it, where texts are
+    // code page 437 and the terminal gets 7-bit characters.
+    term::Charset charset = term::Charset::Utf8;
 };
 void PrintTo(const Param& p, std::ostream* os) {
-    *os << p.session.name << " on " << p.term;
+    *os << p.session.name << " on " << p.term
+        << (p.charset == term::Charset::Ascii ? " without UTF-8" : "");
 }
 
 class SessionTest : public ::testing::TestWithParam<Param> {
@@ -91,7 +95,8 @@ public:
     // Builds the application on a terminal of the parameter's type, with
     // the About box closed, and opens `files` as the command line would.
     void start(const std::vector<std::string>& files = {}, int width = 80, int height = 25) {
-        screen = std::make_unique<EmulatorBackend>(GetParam().term, width, height);
+        screen =
+            std::make_unique<EmulatorBackend>(GetParam().term, width, height, GetParam().charset);
         ASSERT_TRUE(screen->loaded()) << screen->loadError();
         screen->pushKey(ui::kbEnter);
         app = std::make_unique<app::EditorApplication>(*screen, *port);
@@ -126,10 +131,11 @@ protected:
         char buf[4096];
         oldCwd_ = ::getcwd(buf, sizeof buf) ? buf : "/";
         ASSERT_EQ(::chdir(dir.path().c_str()), 0);
-        // As the program starts in a UTF-8 locale.
+        // As the program starts in the locale.
+        const bool utf8 = GetParam().charset == term::Charset::Utf8;
         oldLocale_ = host::utf8Locale();
-        host::setUtf8Locale(true);
-        std::setlocale(LC_CTYPE, "C.UTF-8");
+        host::setUtf8Locale(utf8);
+        std::setlocale(LC_CTYPE, utf8 ? "C.UTF-8" : "C");
         printer_.open(dir.path("printer.prn"));
         port = std::make_unique<app::ChannelPrinterPort>(printer_);
     }
@@ -379,11 +385,11 @@ const std::vector<Session> sessions = {
      }},
 };
 
-std::vector<Param> everySessionOnEveryTerminal() {
+std::vector<Param> everySessionOnEveryTerminal(term::Charset charset) {
     std::vector<Param> all;
     for (const char* term : {"xterm-256color", "screen-256color", "tmux-256color"})
         for (const Session& s : sessions)
-            all.push_back(Param{s, term});
+            all.push_back(Param{s, term, charset});
     return all;
 }
 
@@ -415,7 +421,14 @@ TEST_P(SessionTest, EmulatorShowsEveryFrame) {
     expectTheFrames(*screen, GetParam().session.knownFault);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sessions, SessionTest, ::testing::ValuesIn(everySessionOnEveryTerminal()),
+INSTANTIATE_TEST_SUITE_P(Sessions, SessionTest,
+                         ::testing::ValuesIn(everySessionOnEveryTerminal(term::Charset::Utf8)),
+                         paramName);
+// The same sessions in a locale without UTF-8: the texts' bytes are code
+// page 437 glyphs, the frames and lines come through the alternate
+// character set.
+INSTANTIATE_TEST_SUITE_P(WithoutUtf8, SessionTest,
+                         ::testing::ValuesIn(everySessionOnEveryTerminal(term::Charset::Ascii)),
                          paramName);
 
 // Characters whose width terminals dispute, each in a session of its own:
