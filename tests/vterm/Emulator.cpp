@@ -121,8 +121,11 @@ Emulator::~Emulator() {
 
 void Emulator::feed(std::string_view bytes) {
     size_t done = 0;
-    while (done < bytes.size())
-        done += vterm_input_write(vt_, bytes.data() + done, bytes.size() - done);
+    while (done < bytes.size()) {
+        const size_t n = vterm_input_write(vt_, bytes.data() + done, bytes.size() - done);
+        if (n == 0) break;
+        done += n;
+    }
     vterm_screen_flush_damage(screen_);
 }
 

@@ -131,6 +131,7 @@ bool EmulatorBackend::waitEvent(ui::Event& ev, int timeoutMs) {
 }
 
 void EmulatorBackend::resizeTerminal(int width, int height) {
+    label_ = "resized to " + std::to_string(width) + "x" + std::to_string(height);
     resize(width, height);
     emulator_->resize(width, height);
     // As the program's terminal does when it learns the new size.

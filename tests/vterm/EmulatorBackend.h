@@ -37,7 +37,7 @@ public:
     void pushLabel(const std::string& label);
     // Resizes the terminal now, as a user drags its window: the emulator
     // at once, the writer as the program's terminal learns it, and the
-    // program at its next wait.
+    // program at its next wait. The flushes that follow are named by it.
     void resizeTerminal(int width, int height);
 
     // Hands the emulator bytes the writer did not send, as another program

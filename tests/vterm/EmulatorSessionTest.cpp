@@ -94,9 +94,8 @@ public:
 
     // Builds the application on a terminal of the parameter's type, with
     // the About box closed, and opens `files` as the command line would.
-    void start(const std::vector<std::string>& files = {}, int width = 80, int height = 25) {
-        screen =
-            std::make_unique<EmulatorBackend>(GetParam().term, width, height, GetParam().charset);
+    void start(const std::vector<std::string>& files) {
+        screen = std::make_unique<EmulatorBackend>(GetParam().term, 80, 25, GetParam().charset);
         ASSERT_TRUE(screen->loaded()) << screen->loadError();
         screen->pushKey(ui::kbEnter);
         app = std::make_unique<app::EditorApplication>(*screen, *port);
@@ -114,7 +113,6 @@ public:
     void command(uint16_t cmd) { screen->pushCommand(cmd); }
     void run() { app->run(); }
     void resize(int width, int height) {
-        label("resize to " + std::to_string(width) + "x" + std::to_string(height));
         screen->resizeTerminal(width, height);
         run();
     }
@@ -135,6 +133,7 @@ protected:
         const bool utf8 = GetParam().charset == term::Charset::Utf8;
         oldLocale_ = host::utf8Locale();
         host::setUtf8Locale(utf8);
+        oldCType_ = std::setlocale(LC_CTYPE, nullptr);
         std::setlocale(LC_CTYPE, utf8 ? "C.UTF-8" : "C");
         printer_.open(dir.path("printer.prn"));
         port = std::make_unique<app::ChannelPrinterPort>(printer_);
@@ -143,6 +142,7 @@ protected:
         app.reset();
         screen.reset();
         host::setUtf8Locale(oldLocale_);
+        std::setlocale(LC_CTYPE, oldCType_.c_str());
         [[maybe_unused]] int rc = ::chdir(oldCwd_.c_str());
     }
 
@@ -153,6 +153,7 @@ private:
     host::PrinterChannel printer_;
     std::string oldCwd_;
     bool oldLocale_ = false;
+    std::string oldCType_;
 };
 
 const std::vector<Session> sessions = {
