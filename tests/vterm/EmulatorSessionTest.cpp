@@ -284,6 +284,36 @@ const std::vector<Session> sessions = {
          t.key(ui::kbDown, 0, 2);
          t.run();
      }},
+    {"ControlsInText",
+     [](SessionTest& t) {
+         // Nothing in a text may reach the terminal as a control: C0
+         // controls and DEL have glyphs of their own, C1 controls (U+009B
+         // is a CSI of its own) and a lone escape must not act.
+         t.dir.write("\x1B[2J\xC2\x9B"
+                     "31m.txt",
+                     "named with controls\r\n");
+         t.dir.write("k.txt", lines({
+                                  "C0: \x01\x02\x07\x08\x0B\x0C\x0E\x0F\x1B[31m red? \x7F end",
+                                  "C1: \xC2\x85 \xC2\x8D \xC2\x9B"
+                                  "2J \xC2\x9D"
+                                  "0;x\x07 end",
+                                  "format: a\xE2\x80\xAE"
+                                  "bc\xE2\x80\xAC d\xE2\x80\x8B"
+                                  "e end",
+                              }));
+         t.start({"k.txt"});
+         t.label("type after the controls");
+         t.key(ui::kbEnd);
+         t.type(" typed");
+         t.key(ui::kbDown);
+         t.key(ui::kbEnd);
+         t.label("the Open dialog lists a name with controls");
+         t.key(ui::kbF3);
+         t.key(ui::kbTab);
+         t.key(ui::kbDown, 0, 3);
+         t.key(ui::kbEsc);
+         t.run();
+     }},
     {"Scrolling",
      [](SessionTest& t) {
          std::vector<std::string> text;
