@@ -51,6 +51,11 @@ std::u32string codePointsOf(const uint8_t* p, size_t from, size_t to) {
         cluster.push_back(cp);
         at += static_cast<size_t>(len);
     }
+    // A joiner at the end joins nothing on the screen, but a terminal
+    // would join whatever it writes next to the character (tmux does, even
+    // after a cursor motion): it is left out.
+    while (cluster.size() > 1 && cluster.back() == 0x200D)
+        cluster.pop_back();
     return cluster;
 }
 } // namespace
@@ -59,7 +64,7 @@ uint32_t glyphOfCluster(const uint8_t* p, const host::Utf8Char& c) {
     std::u32string cluster = codePointsOf(p, 0, c.bytes);
     const bool wide = c.width == 2;
     const uint32_t fallback = glyphOfCodePoint(c.base, wide ? 2 : 1);
-    if (cluster.empty()) return fallback;
+    if (cluster.size() <= 1) return fallback;
     return clusterGlyph(cluster, wide, fallback);
 }
 

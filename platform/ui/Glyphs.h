@@ -53,8 +53,9 @@ inline uint32_t glyphOfChar(const uint8_t* p, const host::Utf8Char& c) {
 // which is wider than two columns (the terminal was not measured to join
 // it): it is drawn as its parts, each a code point with the zero-width code
 // points after it, as a terminal that does not join them shows them; a
-// wide part is followed by its wideTail. The bytes the parts send are the
-// character's own.
+// wide part is followed by its wideTail. The parts send the character's
+// code points but the joiners (U+200D) between them, which would make a
+// terminal join the next part to the one before.
 void widePartGlyphs(const uint8_t* p, const host::Utf8Char& c, std::vector<uint32_t>& out);
 // Whether glyph g is a Unicode character or cluster (not a code page 437
 // glyph, not a wide tail).

@@ -756,11 +756,13 @@ TEST_F(Screen, ClustersAndStandInsInTheCells) {
     setText(*ed, "a" + family + "b\r\n" + ki + "|\r\nx\xE2\x80\xAEy\xC2\x85z\xEF\xBB\xBF");
     ASSERT_EQ(ed->textKind(), engine::TextKind::Utf8);
     EXPECT_EQ(picture(12, 3), (std::vector<std::string>{
-                                  "a" + family + "b    ",
+                                  "a\xF0\x9F\x91\xA8\xF0\x9F\x91\xA9\xF0\x9F\x91\xA7"
+                                  "b    ",
                                   ki + "|         ",
                                   "x\uFFFDy\uFFFDz\uFFFD      ",
                               }));
-    // The parts: man and joiner, woman and joiner, girl, each two cells.
+    // The parts: man, woman, girl, each two cells (the joiners, which
+    // would make a terminal join the parts, stay out).
     EXPECT_TRUE(ui::isWideGlyph(screen.screen().at(1, 0).ch));
     EXPECT_EQ(screen.screen().at(7, 0).ch, static_cast<uint32_t>('b'));
     EXPECT_TRUE(ui::isWideGlyph(screen.screen().at(0, 1).ch)) << "ka with its vowel sign";
@@ -769,10 +771,10 @@ TEST_F(Screen, ClustersAndStandInsInTheCells) {
     // Scrolled into the family, what is left of it is blank.
     ed->scrollView(2, 0);
     ed->flushUpdates();
-    EXPECT_EQ(picture(12, 3)[0], " \xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"
+    EXPECT_EQ(picture(12, 3)[0], " \xF0\x9F\x91\xA9\xF0\x9F\x91\xA7"
                                  "b      ");
     ed->selectSpan(0, 1, false);
-    EXPECT_EQ(picture(12, 3)[0], " \xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"
+    EXPECT_EQ(picture(12, 3)[0], " \xF0\x9F\x91\xA9\xF0\x9F\x91\xA7"
                                  "b      ")
         << "formatted afresh from the scroll column on";
     ed->selectSpan(0, 0, false);
@@ -780,7 +782,7 @@ TEST_F(Screen, ClustersAndStandInsInTheCells) {
     ed->scrollView(0, 0);
     ed->setBounds(ui::Rect(0, 0, 6, 3));
     ed->drawView();
-    EXPECT_EQ(picture(6, 1)[0], "a\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D ");
+    EXPECT_EQ(picture(6, 1)[0], "a\xF0\x9F\x91\xA8\xF0\x9F\x91\xA9 ");
     ed->setBounds(ui::Rect(0, 0, 12, 3));
     ed->scrollView(0, 0);
     ed->flushUpdates();
@@ -793,6 +795,15 @@ TEST_F(Screen, ClustersAndStandInsInTheCells) {
     ed->moveCursor(19, 0);
     EXPECT_EQ(ed->cursorPos.x, 3);
     host::setDisputedWidth(host::Disputed::ZwjSequence, 0);
+    // A joiner at a character's end (as while the family is typed) never
+    // reaches the terminal, which would join the next character to it.
+    setText(*ed, "x\xF0\x9F\x91\xA8\xE2\x80\x8D"
+                 "b");
+    show();
+    char32_t single;
+    EXPECT_EQ(ui::glyphCodePoints(screen.screen().at(1, 0).ch, single),
+              std::u32string_view(U"\U0001F468"));
+    EXPECT_EQ(screen.screen().at(3, 0).ch, static_cast<uint32_t>('b'));
 }
 
 } // namespace

@@ -235,10 +235,9 @@ TEST_F(WindowTest, TitlesShowStandInsAndWholeClusters) {
         "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7|");
     program.updateCursor();
     screen.flush(program.frame());
-    EXPECT_EQ(
-        screen.utf8Text(Rect(0, 1, 40, 2))[0],
-        "╔═[■]═════ a\uFFFDb\uFFFDc\uFFFD\u263A\xE0\xA4\x95\xE0\xA4\xBF|"
-        "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7| ══════[↑]═╗");
+    EXPECT_EQ(screen.utf8Text(Rect(0, 1, 40, 2))[0],
+              "╔═[■]═════ a\uFFFDb\uFFFDc\uFFFD\u263A\xE0\xA4\x95\xE0\xA4\xBF|"
+              "\xF0\x9F\x91\xA8\xF0\x9F\x91\xA9\xF0\x9F\x91\xA7| ══════[↑]═╗");
     host::setUtf8Locale(oldLocale);
 }
 
