@@ -9,12 +9,13 @@ output is counted until it has been silent for --settle-ms:
 
   text   20,000 bytes of text typed into an empty file (lines of words,
          each ended by Enter)
-  down   500 x Down in a 1,500-line text
+  down   500 x Down in a 1,500-line text (the first lines of the shared
+         benchmark's test text, each cut to 38 bytes)
   pgdn   50 x PgDn in the same text
 
 Each burst runs twice: with the output read as fast as it comes, and read
 at 100 KB/s (a 1 Mbit/s link: a token bucket that lets 100 bytes through
-each millisecond, at most 4 KiB at once), where the editor's writes block
+each millisecond, never more at once), where the editor's writes block
 while the link is busy. Reported: the bytes written from the first key of
 the burst until quiet, and the time from the first key to the last byte.
 
@@ -36,6 +37,7 @@ import os
 import select
 import shutil
 import statistics
+import subprocess
 import sys
 import tempfile
 import time
@@ -46,7 +48,7 @@ LINES = 1500
 DOWNS = 50 * 10
 PGDNS = 50
 SLOW_RATE = 100_000        # bytes a second at the slow link
-BUCKET = 4096              # most bytes the slow link lets through at once
+BUCKET = 100               # most bytes the slow link lets through at once (1 ms)
 
 
 def load_pty_session(shared):
@@ -75,10 +77,19 @@ def typed_text(size):
     return "".join(out)[:size]
 
 
-def line_text(path):
-    with open(path, "w", newline="") as f:
-        for n in range(1, LINES + 1):
-            f.write(f"Line {n:04d}: some words on it {n * 7919 % 1000:03d}\r\n")
+def line_text(path, shared):
+    """The first 1,500 lines of the shared benchmark's test text (license
+    texts and C headers, CR LF), each cut to 38 bytes so that the whole
+    stays within tolmek's text limit."""
+    big = path + ".all"
+    subprocess.run([sys.executable, os.path.join(shared, "bench", "make_text.py"),
+                    "--size", "120000", big], check=True, stdout=subprocess.DEVNULL)
+    with open(big, "rb") as f:
+        lines = f.read().split(b"\r\n")[:LINES]
+    os.unlink(big)
+    assert len(lines) == LINES
+    with open(path, "wb") as f:
+        f.write(b"".join(line[:38] + b"\r\n" for line in lines))
 
 
 class Run:
@@ -200,7 +211,7 @@ def main():
                         if kind == "empty":
                             open(file, "w").close()
                         else:
-                            line_text(file)
+                            line_text(file, opts.shared)
                         r = Run(pty, name, binary, file, opts)
                         try:
                             got = r.burst(keys(r.s.app_cursor), rate, settle)
