@@ -265,6 +265,19 @@ bool Terminal::waitEvent(ui::Event& ev, int timeoutMs) {
     }
 }
 
+bool Terminal::inputPending() {
+    if (suspended_) return false;
+    if (!queue_.empty()) return true;
+    pollfd pfd{fd_, POLLIN, 0};
+    if (poll(&pfd, 1, 0) <= 0 || !(pfd.revents & POLLIN)) return false;
+    // A hang-up is left to waitEvent(), whose poll sees it again and ends
+    // the program. Bytes that make no event yet (a lone Esc, half a
+    // sequence) keep their wait there too.
+    readInput();
+    collectEvents(nowMs());
+    return !queue_.empty();
+}
+
 void Terminal::suspend() {
     if (suspended_) return;
     leaveModes();

@@ -39,6 +39,7 @@ public:
     uint32_t screenGeneration() const override { return generation_; }
     void flush(const ui::ScreenBuffer& frame) override;
     bool waitEvent(ui::Event& ev, int timeoutMs) override;
+    bool inputPending() override;
     void suspend() override;
     void resume() override;
 

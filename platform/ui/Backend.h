@@ -26,6 +26,12 @@ public:
     // more input (the end of a script) sets `exhausted()`.
     virtual bool waitEvent(Event& ev, int timeoutMs) = 0;
 
+    // True when an input event is already there, so that the next
+    // waitEvent() would answer at once: events decoded and not yet taken, or
+    // input that can be read without waiting and makes one. It never waits.
+    // The program then handles that event before it shows a frame.
+    virtual bool inputPending() { return false; }
+
     // True when no event will ever arrive again (used by scripted sources).
     virtual bool exhausted() const { return false; }
 
