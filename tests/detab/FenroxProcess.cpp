@@ -19,10 +19,12 @@ std::string fenroxPath() {
 }
 
 [[noreturn]] void execFenrox(const std::string& directory, const std::vector<std::string>& args,
-                             const char* locale) {
+                             const char* locale, const std::vector<std::string>& environment) {
     if (chdir(directory.c_str()) != 0) _exit(127);
     setenv("LC_ALL", locale, 1);
     setenv("TERM", "xterm", 1);
+    for (const std::string& entry : environment)
+        putenv(const_cast<char*>(entry.c_str()));
     std::string program = fenroxPath();
     std::vector<char*> argv{program.data()};
     for (const std::string& arg : args)
@@ -35,12 +37,13 @@ std::string fenroxPath() {
 } // namespace
 
 FenroxProcess::FenroxProcess(const std::string& directory, const std::vector<std::string>& args,
-                             Console console, std::string_view pipedInput, const char* locale) {
+                             Console console, std::string_view pipedInput, const char* locale,
+                             const std::vector<std::string>& environment) {
     if (console == Console::Terminal) {
         winsize size{25, 80, 0, 0};
         int master = -1;
         pid_ = forkpty(&master, nullptr, nullptr, &size);
-        if (pid_ == 0) execFenrox(directory, args, locale);
+        if (pid_ == 0) execFenrox(directory, args, locale, environment);
         inputFd_ = outputFd_ = master;
         return;
     }
@@ -54,7 +57,7 @@ FenroxProcess::FenroxProcess(const std::string& directory, const std::vector<std
         close(in[1]);
         close(out[0]);
         close(out[1]);
-        execFenrox(directory, args, locale);
+        execFenrox(directory, args, locale, environment);
     }
     close(in[0]);
     close(out[1]);
@@ -129,6 +132,17 @@ int FenroxProcess::finish(int timeoutMs) {
     ended_ = true;
     if (timedOut) return -1000;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+std::vector<std::string> breakAtRename(const char* moment) {
+    const char* dir = std::getenv("TOLMEK_BUILD_DIR");
+    const char* asanOptions = std::getenv("ASAN_OPTIONS");
+    return {"LD_PRELOAD=" + std::string(dir ? dir : ".") + "/tests/fenrox_break_at_rename.so",
+            std::string("FENROX_BREAK_AT_RENAME=") + moment,
+            // A sanitizer build wants its run-time first among the preloaded
+            // libraries; the order does not matter to this one.
+            "ASAN_OPTIONS=" + std::string(asanOptions ? asanOptions : "") +
+                ":verify_asan_link_order=0"};
 }
 
 std::string runFenrox(const std::string& directory, const std::vector<std::string>& args,

@@ -12,9 +12,10 @@ public:
     enum class Console { Piped, Terminal };
 
     /// Starts fenrox in directory with args; piped input is written at once and closed.
+    /// environment adds NAME=value entries to the program's environment.
     FenroxProcess(const std::string& directory, const std::vector<std::string>& args,
-                  Console console, std::string_view pipedInput = {},
-                  const char* locale = "C.UTF-8");
+                  Console console, std::string_view pipedInput = {}, const char* locale = "C.UTF-8",
+                  const std::vector<std::string>& environment = {});
     FenroxProcess(const FenroxProcess&) = delete;
     FenroxProcess& operator=(const FenroxProcess&) = delete;
     ~FenroxProcess();
@@ -44,6 +45,10 @@ private:
     bool ended_ = false;
     std::string output_;
 };
+
+/// Returns the environment entries that make fenrox get a SIGINT "before" or "after" it
+/// renames the source.
+std::vector<std::string> breakAtRename(const char* moment);
 
 /// Runs fenrox with piped input to the end; returns its output and sets exitCode.
 std::string runFenrox(const std::string& directory, const std::vector<std::string>& args,
