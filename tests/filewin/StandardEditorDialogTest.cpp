@@ -189,6 +189,8 @@ TEST_F(StandardDialogTest, MessagesShowTheFileNameAsAHostName) {
          false,
          "/tmp/w/\xe2\x94\x9c\xc2\xa3"
          "bersicht.txt"},
+        {"byte that is not utf8 under LANG=C", "/tmp/w/n\xf6ne.txt", false,
+         "/tmp/w/n\xc3\xb7ne.txt"},
     };
     const bool oldLocale = host::utf8Locale();
     for (const Message& m : messages) {
