@@ -235,9 +235,8 @@ std::optional<int> FenroxRun::countLines(Count& count) {
 
 int FenroxRun::processRenamedSource(const std::string& sourceEntry) {
     Console& con = console_;
-    // The passes print nothing: a Ctrl-Break that arrives from here on
-    // waits until the new file is complete.
-
+    // The passes print nothing, and Ctrl-Break is held since the rename: one
+    // that arrives from here on waits until the new file is complete.
     Count count{};
     if (std::optional<int> failed = countLines(count)) return *failed;
 
