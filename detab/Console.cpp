@@ -232,11 +232,12 @@ bool Console::readPipedLine(std::string& line) {
     if (complete && !raw.empty() && raw.back() == '\r') raw.pop_back();
     line = std::string(cutAtCharacter(raw, typedLineLimit, charset_));
     // The line is echoed as a terminal would have shown it while typed: a
-    // TAB as a space, a control character or a stray byte as an escape.
+    // TAB as a space, and on a terminal a control character or a stray byte
+    // as an escape.
     std::string shown = line;
     for (char& c : shown)
         if (c == '\t') c = ' ';
-    writeRaw(escapedName(shown, charset_));
+    writeRaw(outputIsTerminal_ ? escapedName(shown, charset_) : shown);
     newline();
     return true;
 }

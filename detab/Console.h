@@ -21,6 +21,8 @@ public:
 
     /// Returns the encoding of names and texts on this console.
     Charset charset() const { return charset_; }
+    /// True when standard output is a terminal (names shown there are escaped).
+    bool outputIsTerminal() const { return outputIsTerminal_; }
     /// Clears the screen and homes the cursor, when standard output is a terminal.
     void clearScreen();
     /// Writes text and moves to the next line; false when a Ctrl-Break ends the run instead.

@@ -73,6 +73,8 @@ std::string FenroxRun::text(std::string_view cp437) const {
 }
 
 std::string FenroxRun::shown(std::string_view name) const {
+    // On a terminal no name may drive it; elsewhere names are the host's bytes.
+    if (!console_.outputIsTerminal()) return std::string(name);
     return escapedName(name, console_.charset());
 }
 

@@ -82,6 +82,28 @@ TEST(FenroxConsole, editingKeysChangeTheTypedLine) {
 // Backspace takes back the whole character and the columns its echo took:
 // two for a wide character, the escape's for a control character or a
 // stray byte, which are never echoed as they are.
+TEST(FenroxConsole, namesOnTheTerminalShowControlBytesEscaped) {
+    TempDir dir;
+    const std::string name = "\x1b]0;titel\x07\xff.txt";
+    dir.write(name, source);
+    FenroxProcess found(dir.path(), {name}, Console::Terminal);
+    EXPECT_EQ(found.finish(), 0);
+    EXPECT_NE(found.output().find("Bearbeite: \\033]0;TITEL\\007\\377.TXT (Quelldatei umbenennen "
+                                  "in: \\033]0;TITEL\\007\\377.QUL)\r\n"),
+              std::string::npos)
+        << found.output();
+    EXPECT_EQ(dir.read("\x1b]0;TITEL\x07\xff.QUL"), source);
+
+    FenroxProcess missing(dir.path(),
+                          {"\x1b[2J\xc2\x9b"
+                           "31mfehlt"},
+                          Console::Terminal);
+    EXPECT_EQ(missing.finish(), 1);
+    EXPECT_TRUE(missing.output().ends_with("\\033[2J\\302\\23331MFEHLT nicht gefunden!\r\n"))
+        << missing.output();
+    EXPECT_EQ(missing.output().find_first_of("\x07\x9b"), std::string::npos);
+}
+
 TEST(FenroxConsole, backspaceRubsOutWholeCharacters) {
     TempDir dir;
     dir.write("lies.txt", source);
