@@ -4,23 +4,18 @@
 // says otherwise.
 
 #include "../support/TempDir.h"
+#include "Harness.h"
 #include "TmuxSession.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 namespace {
 
+using e2e::tolmekPath;
 using namespace std::chrono_literals;
-
-std::string tolmekPath() {
-    const char* build = std::getenv("TOLMEK_BUILD_DIR");
-    return std::string(build ? build : "build") + "/tolmek";
-}
 
 struct ClipboardCase {
     const char* name;
@@ -33,8 +28,7 @@ class ClipboardSessionTest : public ::testing::TestWithParam<ClipboardCase> {
 protected:
     void SetUp() override {
         if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-        struct stat st;
-        if (::stat(tolmekPath().c_str(), &st) != 0) GTEST_SKIP() << tolmekPath() << " is not built";
+        if (!e2e::exists(tolmekPath())) GTEST_SKIP() << tolmekPath() << " is not built";
     }
     TempDir dir;
     TmuxSession tmux;
@@ -69,19 +63,11 @@ TEST_P(ClipboardSessionTest, CopyAndCutSetTheTerminalsClipboardAsUtf8) {
     tmux.keys({"C-k", "b", "C-q", "r", "C-k", "k"});
     if (c.reaches) {
         const std::string expected = "h\xC3\xA9llo\nw\xC3\xB6rld \xE4\xB8\xAD";
-        bool seen = false;
-        for (int i = 0; i < 250 && !seen; ++i) {
-            seen = buffer() == expected;
-            if (!seen) std::this_thread::sleep_for(20ms);
-        }
+        e2e::eventually([&] { return buffer() == expected; });
         EXPECT_EQ(buffer(), expected);
         // Cut of the first word: the clipboard follows.
         tmux.keys({"C-q", "r", "C-k", "b", "C-Right", "S-Delete"});
-        seen = false;
-        for (int i = 0; i < 250 && !seen; ++i) {
-            seen = buffer() == "h\xC3\xA9llo\n";
-            if (!seen) std::this_thread::sleep_for(20ms);
-        }
+        e2e::eventually([&] { return buffer() == "h\xC3\xA9llo\n"; });
         EXPECT_EQ(buffer(), "h\xC3\xA9llo\n");
         EXPECT_TRUE(tmux.waitFor([](const std::string& s) {
             return s.find("h\xC3\xA9llo") == std::string::npos;

@@ -8,6 +8,7 @@
 // on replace" off; and the bytes that Save (F2) puts on the disk, backup
 // included.
 
+#include "Harness.h"
 #include "StyledScreen.h"
 #include "TmuxSession.h"
 
@@ -24,18 +25,10 @@
 
 namespace {
 
+using namespace e2e;
+
 using namespace std::chrono_literals;
 using Rect = StyledScreen::Rect;
-
-std::string tolmekPath() {
-    const char* build = std::getenv("TOLMEK_BUILD_DIR");
-    return std::string(build ? build : "build") + "/tolmek";
-}
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 const std::string original = "Alpha beta\r\n"
                              "alphabet Beta alpha\r\n"
