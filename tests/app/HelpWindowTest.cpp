@@ -411,4 +411,70 @@ TEST_F(HelpWindowTest, TheMenusLinesOpenTheirMenus) {
     }
 }
 
+// The Dialogs lines, in the Open dialog: Tab and Shift-Tab move between the
+// controls, Alt and a bright letter goes to its control, Enter takes the
+// default button (Open), Esc cancels.
+TEST_F(HelpWindowTest, TheDialogsLinesHoldInTheOpenDialog) {
+    const std::vector<std::string> lines = app::helpLines();
+    std::string all;
+    for (const std::string& line : lines)
+        all += line + "\n";
+    for (const char* key : {"Tab, Shift-Tab", "Alt and a bright letter", "Enter", "Esc"})
+        EXPECT_TRUE(contains(all, std::string("  ") + key + " ")) << key;
+
+    dir.write("a.txt", "alpha");
+    start();
+    screen.pushKey(kbF3);
+    screen.pushKey(kbEsc);
+    run();
+    EXPECT_TRUE(windows().empty()) << "Esc cancelled";
+
+    // Tab leaves the name line and Shift-Tab comes back to it; Enter opens.
+    screen.pushKey(kbF3);
+    screen.pushKey(kbTab);
+    screen.pushKey(kbShiftTab);
+    screen.pushText("a.txt");
+    screen.pushKey(kbEnter);
+    run();
+    ASSERT_EQ(windows().size(), 1u);
+    EXPECT_EQ(windows()[0]->editor->fileName, dir.path("a.txt"));
+
+    // After Tab the typing goes to the file list, not into the name; Alt-N
+    // brings it back to the Name line.
+    dir.write("b.txt", "beta");
+    screen.pushKey(kbF3);
+    screen.pushKey(kbTab);
+    screen.pushText("zz");
+    screen.pushKey(altLetterCode('n'));
+    screen.pushText("b.txt");
+    screen.pushKey(kbEnter);
+    run();
+    ASSERT_EQ(windows().size(), 2u);
+    EXPECT_EQ(activeWindow()->editor->fileName, dir.path("b.txt"));
+}
+
+// The mouse lines, in the Help window itself: the wheel scrolls it, a click
+// puts the cursor there, and the box at the left of its top line closes it.
+TEST_F(HelpWindowTest, TheMouseLinesHoldInTheHelpWindow) {
+    start();
+    screen.pushKey(kbF1);
+    run();
+    app::HelpWindow* help = helpWindow();
+    ASSERT_NE(help, nullptr);
+    // The desktop begins on the screen's row 1.
+    const Point top(help->getBounds().a.x, help->getBounds().a.y + 1);
+    Event wheel = Event::mouseEvent(evMouseWheel, Point(top.x + 10, top.y + 5), 0);
+    wheel.mouse.wheel = 1;
+    screen.push(wheel);
+    run();
+    EXPECT_EQ(help->viewer->scrollPos.y, 3);
+    screen.pushClick(Point(top.x + 5, top.y + 1 + 2)); // the viewer's third row
+    run();
+    EXPECT_EQ(help->viewer->cursorPos.y, 5);
+    EXPECT_EQ(help->viewer->cursorPos.x, 4);
+    screen.pushClick(Point(top.x + 3, top.y)); // the close box
+    run();
+    EXPECT_EQ(helpWindows(), 0);
+}
+
 } // namespace
