@@ -35,6 +35,7 @@ public:
     uint32_t screenGeneration() const override { return inner_.screenGeneration(); }
     void suspend() override { inner_.suspend(); }
     void resume() override { inner_.resume(); }
+    void setClipboard(std::string_view text) override { inner_.setClipboard(text); }
 
 private:
     ui::Backend& inner_;

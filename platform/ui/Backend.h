@@ -6,6 +6,8 @@
 #include "Event.h"
 #include "ScreenBuffer.h"
 
+#include <string_view>
+
 namespace ui {
 
 class Backend {
@@ -44,6 +46,11 @@ public:
     // takes it again afterwards; resume() must be followed by a full redraw.
     virtual void suspend() {}
     virtual void resume() {}
+
+    // Offers the UTF-8 text `text`, just copied, to the system's clipboard,
+    // where the backend has a way there; it goes out with the next frame.
+    // Nothing is ever read back from that clipboard.
+    virtual void setClipboard(std::string_view text) { (void)text; }
 };
 
 } // namespace ui

@@ -32,6 +32,11 @@ public:
     void setTypeahead(bool on) { typeahead_ = on; }
     void suspend() override { ++suspends_; }
     void resume() override { ++resumes_; }
+    // Keeps every text offered to the system's clipboard.
+    void setClipboard(std::string_view text) override { clipboardTexts.emplace_back(text); }
+
+    // The texts offered to the system's clipboard, oldest first.
+    std::vector<std::string> clipboardTexts;
 
     // Queues events for the program to read.
     void push(const Event& ev) { events_.push_back(ev); }

@@ -424,6 +424,33 @@ TEST_F(EditorApplicationTest, ShowClipboardAndClosingItKeepsItsText) {
     EXPECT_TRUE(onScreen("clip me"));
 }
 
+TEST_F(EditorApplicationTest, CopyAndCutOfferTheTextToTheSystemsClipboard) {
+    start();
+    screen.pushCommand(cmdNew);
+    screen.pushText("one two");
+    screen.pushKey(kbHome, kbShift);
+    screen.pushKey(kbCtrlIns); // Copy
+    screen.pushKey(kbEnd);
+    screen.pushKey(kbCtrlIns);  // nothing selected: nothing offered
+    screen.pushKey(kbShiftIns); // Paste takes the program's own clipboard
+    screen.pushKey(kbHome);
+    screen.pushKey(0x0B); // Ctrl-K B, then a move with the block on
+    screen.pushKey(keyCodeOfChar('b'));
+    screen.pushKey(kbCtrlRight);
+    screen.pushKey(0x0B); // Ctrl-K Y: Cut
+    screen.pushKey(keyCodeOfChar('y'));
+    run();
+    EXPECT_EQ(screen.clipboardTexts, (std::vector<std::string>{"one two", "one "}));
+    EXPECT_EQ(activeWindow()->editor->length, 3) << "\"two\" is left";
+
+    // Inside the clipboard's window, Copy copies nowhere.
+    screen.pushCommand(cmdShowClipboard);
+    screen.pushKey(kbHome, kbShift);
+    screen.pushKey(kbCtrlIns);
+    run();
+    EXPECT_EQ(screen.clipboardTexts.size(), 2u);
+}
+
 struct QuitCase {
     const char* name;
     uint16_t answerKey;
