@@ -40,10 +40,10 @@ void TextEditor::initView(ui::ScrollBar* hScrollBar, ui::ScrollBar* vScrollBar,
     // owner's when the window is resized.
     growMode = ui::gfGrowHiX | ui::gfGrowHiY;
     options |= ui::ofSelectable;
-    // The wheel is the host's addition to the presses, keys, commands and
-    // broadcasts the editor takes.
-    eventMask =
-        ui::evMouseDown | ui::evKeyDown | ui::evCommand | ui::evBroadcast | ui::evMouseWheel;
+    // The wheel and pasted texts are the host's additions to the presses,
+    // keys, commands and broadcasts the editor takes.
+    eventMask = ui::evMouseDown | ui::evKeyDown | ui::evCommand | ui::evBroadcast |
+                ui::evMouseWheel | ui::evPaste;
     showCursor();
     horizontalBar = hScrollBar;
     verticalBar = vScrollBar;
