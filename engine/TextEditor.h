@@ -231,10 +231,12 @@ public:
     // Replaces the selection with the clipboard's selection.
     void pasteFromClipboard();
     // Replaces the selection with a text pasted into the terminal (as
-    // ui::PastedText has it), in one edit: each line break becomes CR LF,
+    // ui::PastedText has it), in one edit that starts a run of its own (so
+    // that Undo takes back the paste alone): each line break becomes CR LF,
     // characters become this text's bytes as typed ones do, nothing is
     // indented or overwritten. A text that would not fit (or was cut)
-    // inserts nothing and raises dcNoMemory; false then.
+    // inserts nothing, keeps the undo record and raises dcNoMemory; false
+    // then.
     bool insertPasted(const ui::PastedText& pasted);
     // Drops the selection and starts block mode.
     void beginBlock();

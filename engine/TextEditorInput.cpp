@@ -88,13 +88,18 @@ bool TextEditor::insertPasted(const ui::PastedText& pasted) {
     std::string bytes;
     if (!pasted.cut) pastedBytes(pasted.text, kind, bytes);
     if (bytes.empty() && !pasted.cut) return true;
-    if (pasted.cut || bytes.size() > maxBufferSize) {
+    const uint32_t need = uint32_t(length) - (selectionEnd - selectionStart) + bytes.size();
+    if (pasted.cut || need > maxBufferSize) {
         // As a failed insertion: nothing goes in, the selection empties.
         selecting = false;
         EditorDialogHook(dcNoMemory, nullptr);
         selectionEnd = selectionStart;
         return false;
     }
+    // The paste is an edit of its own: Undo takes back just the paste, and
+    // what an earlier run held for undo no longer counts against the block.
+    undoDeleted = 0;
+    undoInserted = 0;
     return insertBytes(reinterpret_cast<const uint8_t*>(bytes.data()),
                        static_cast<uint16_t>(bytes.size()), isClipboardEditor());
 }

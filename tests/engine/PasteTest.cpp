@@ -24,13 +24,13 @@ void paste(TextEditor& ed, const std::string& text, bool cut = false) {
 
 struct PasteCase {
     const char* name;
-    bool utf8;             // a UTF-8 text, else a byte text
-    std::string before;    // the text
+    bool utf8;               // a UTF-8 text, else a byte text
+    std::string before;      // the text
     uint16_t selFrom, selTo; // the selection, the cursor at its end
     bool autoIndent;
     bool overwrite;
-    int16_t prefix;        // a pending Ctrl-Q (1) or Ctrl-K (2)
-    std::string pasted;    // as ui::PastedText has it
+    int16_t prefix;     // a pending Ctrl-Q (1) or Ctrl-K (2)
+    std::string pasted; // as ui::PastedText has it
     std::string after;
 };
 
@@ -38,8 +38,8 @@ const PasteCase pasteCases[] = {
     {"a block with auto-indent keeps its own indentation", false, "    if (x) {", 12, 12, true,
      false, 0, "\n        a();\n        b();\n    }",
      "    if (x) {\r\n        a();\r\n        b();\r\n    }"},
-    {"TABs stay TABs and are not indentation", false, "\tx", 2, 2, true, false, 0,
-     "\n\t\ty\n\tz", "\tx\r\n\t\ty\r\n\tz"},
+    {"TABs stay TABs and are not indentation", false, "\tx", 2, 2, true, false, 0, "\n\t\ty\n\tz",
+     "\tx\r\n\t\ty\r\n\tz"},
     {"empty lines", false, "", 0, 0, true, false, 0, "a\n\n\nb\n", "a\r\n\r\n\r\nb\r\n"},
     {"into a text of lone CRs: CR LF as Enter makes", false, "one\rtwo", 3, 3, false, false, 0,
      "x\ny", "onex\r\ny\rtwo"},
@@ -56,8 +56,7 @@ const PasteCase pasteCases[] = {
     {"replaces a selection of lines in a UTF-8 text", true, "a\r\nb\r\nc", 3, 6, false, false, 0,
      "\xc3\xa9\n", "a\r\n\xc3\xa9\r\nc"},
     {"overwrite mode inserts", false, "abcdef", 1, 1, false, true, 0, "XY", "aXYbcdef"},
-    {"a pending Ctrl-K is dropped, the text typed", false, "", 0, 0, false, false, 2, "b",
-     "b"},
+    {"a pending Ctrl-K is dropped, the text typed", false, "", 0, 0, false, false, 2, "b", "b"},
     {"a pending Ctrl-Q is dropped", false, "", 0, 0, false, false, 1, "y", "y"},
 };
 
@@ -84,7 +83,8 @@ TEST(Paste, GoesInAsTextInOneEditThatOneUndoTakesBack) {
         EXPECT_FALSE(ed.selectionNonEmpty());
         EXPECT_EQ(ed.cursor, c.after.size() - (c.before.size() - c.selTo))
             << "the cursor after the pasted text";
-        EXPECT_EQ(ed.extent.y, static_cast<int>(std::count(c.after.begin(), c.after.end(), '\r')) + 1);
+        EXPECT_EQ(ed.extent.y,
+                  static_cast<int>(std::count(c.after.begin(), c.after.end(), '\r')) + 1);
         EXPECT_TRUE(ed.modified);
         EXPECT_TRUE(hooks.calls.empty());
 
@@ -110,8 +110,8 @@ TEST(Paste, AtTheSizeLimitAllOrNothing) {
         {"one byte more", std::string(101, 'a'), false, false},
         {"fifty line breaks are a hundred bytes", std::string(50, '\n'), false, true},
         {"fifty-one are too many", std::string(51, '\n'), false, false},
-        {"dropped characters do not count",
-         std::string(100, 'a') + "\xe2\x82\xac\xe4\xb8\xad", false, true},
+        {"dropped characters do not count", std::string(100, 'a') + "\xe2\x82\xac\xe4\xb8\xad",
+         false, true},
         {"more than a block could ever hold", std::string(70000, 'a'), false, false},
         {"a paste the terminal layer cut", "a", true, false},
     };
@@ -132,26 +132,36 @@ TEST(Paste, AtTheSizeLimitAllOrNothing) {
             EXPECT_EQ(hooks.calls.size(), 1u);
         }
     }
-    // The bytes held for undo count as well: after a deletion the same
-    // paste no longer fits.
+    // What the run before the paste held for undo does not count: the
+    // paste is an edit of its own, and Undo takes back only the paste.
     PolicyEditor ed;
     setText(ed, base);
     ed.moveCursor(10, 0);
     ed.selectSpan(0, 10, false);
     ed.eraseSelection();
     HookRecorder hooks;
-    paste(ed, std::string(101, 'a'));
-    EXPECT_EQ(ed.length, base.size() - 10);
-    EXPECT_EQ(hooks.count(engine::dcNoMemory), 1);
+    paste(ed, std::string(110, 'a'));
+    EXPECT_EQ(ed.length, engine::maxBufferSize);
+    EXPECT_TRUE(hooks.calls.empty());
+    ed.undoLastEdit();
+    EXPECT_EQ(textOf(ed), base.substr(10));
+    // A paste that fails keeps the record of the run before it.
+    setText(ed, "abc");
+    ed.moveCursor(3, 0);
+    ui::Event back = ui::Event::key(0x0E08);
+    ed.handleEvent(back);
+    paste(ed, "x", true);
+    ed.undoLastEdit();
+    EXPECT_EQ(textOf(ed), "abc");
 }
 
-TEST(Paste, ScrollsToTheCursorAndCarriesOnTheUndoRun) {
+TEST(Paste, ScrollsToTheCursorAndIsUndoneAlone) {
     ScopedUtf8Locale locale(false);
     PolicyEditor ed(ui::Rect(0, 0, 20, 5));
     setText(ed, "start");
     ed.moveCursor(5, 0);
-    // Typing and then a paste are one run of edits, as typing and a
-    // deletion are: the Undo takes both back.
+    // Typed text and a paste right after it: Undo takes back the paste
+    // and leaves the typing.
     ui::Event key = ui::Event::key(0x1E61);
     ed.handleEvent(key);
     std::string lines;
@@ -161,7 +171,8 @@ TEST(Paste, ScrollsToTheCursorAndCarriesOnTheUndoRun) {
     EXPECT_EQ(ed.cursorPos.y, 30);
     EXPECT_EQ(ed.scrollPos.y, 26) << "the cursor's line is the bottom row";
     ed.undoLastEdit();
-    EXPECT_EQ(textOf(ed), "start");
+    EXPECT_EQ(textOf(ed), "starta");
+    EXPECT_EQ(ed.scrollPos.y, 0);
 }
 
 } // namespace
