@@ -235,8 +235,8 @@ bool TextEditor::runCommand(uint16_t command, uint8_t mode) {
     const int h = height();
     // Line moves count the column they arrive at; it is passed on.
     auto moveLines = [&](int n) {
-        int16_t column;
-        const uint16_t to = moveByLines(p, static_cast<int16_t>(n), &column);
+        int column;
+        const uint16_t to = moveByLines(p, n, &column);
         moveCursor(to, mode, column);
     };
     switch (command) {
@@ -358,8 +358,7 @@ uint16_t TextEditor::offsetAtPoint(ui::Point where) {
     const ui::Point m = makeLocal(where);
     const int x = std::max(0, std::min<int>(m.x, width() - 1));
     const int y = std::max(0, std::min<int>(m.y, height() - 1));
-    return offsetAtColumn(moveByLines(topPtr, static_cast<int16_t>(y + scrollPos.y - topLine)),
-                          static_cast<int16_t>(x + scrollPos.x));
+    return offsetAtColumn(moveByLines(topPtr, y + scrollPos.y - topLine), x + scrollPos.x);
 }
 
 } // namespace engine
