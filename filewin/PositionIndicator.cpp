@@ -17,7 +17,7 @@ PositionIndicator::PositionIndicator(const ui::Rect& bounds) : engine::PositionD
     growMode = ui::gfGrowLoY | ui::gfGrowHiY;
 }
 
-void PositionIndicator::showPosition(ui::Point pos, bool isModified) {
+void PositionIndicator::showPosition(engine::TextPoint pos, bool isModified) {
     if (pos == shownPosition && isModified == modified) return;
     shownPosition = pos;
     modified = isModified;
