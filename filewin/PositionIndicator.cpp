@@ -31,7 +31,7 @@ void PositionIndicator::draw() {
     b.moveChar(0, dragging ? singleLine : doubleLine, attr, width());
     if (modified) b.putChar(0, sunSymbol);
     // " line:column ", both counted from 1.
-    char text[24];
+    char text[32]; // room for two ints of any value
     char* const end = text + sizeof text;
     char* p = text;
     *p++ = ' ';

@@ -37,7 +37,9 @@ TEST_P(ExitCode, tellsHowTheRunEnded) {
     if (row.exitCode == 1) {
         EXPECT_EQ(dir.read("lies.txt"), row.sourceText);
         EXPECT_EQ(dir.exists("LIES.QUL"), row.withOldBackup);
-        if (row.withOldBackup) EXPECT_EQ(dir.read("LIES.QUL"), "alt");
+        if (row.withOldBackup) {
+            EXPECT_EQ(dir.read("LIES.QUL"), "alt");
+        }
     }
 }
 
