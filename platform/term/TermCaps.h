@@ -39,6 +39,9 @@ struct TermCaps {
     std::string civis, cnorm, cvvis, cursorStyle, cursorStyleReset;
     // Asks the terminal where its cursor is (u7); it answers ESC [ row ; column R.
     std::string cursorReport;
+    // Setting the clipboard with OSC 52 (the extended capability Ms): only
+    // whether the entry has it counts.
+    std::string clipboardSet;
 
     bool autoMargins = false;    // am: writing the last column moves to the next row
     bool newlineGlitch = false;  // xenl: ... but only when the next character comes
