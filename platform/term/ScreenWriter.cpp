@@ -709,8 +709,8 @@ ScreenWriter::PairCells ScreenWriter::pairCells(const ui::Cell* cells, int n) {
             return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(lanes)));
         };
         const __m128i beforeTail = _mm_set1_epi32(static_cast<int>(ui::wideTail - 1));
-        const unsigned either = bits(_mm_cmpgt_epi32(lo, beforeTail)) |
-                                bits(_mm_cmpgt_epi32(hi, beforeTail)) << 4;
+        const unsigned either =
+            bits(_mm_cmpgt_epi32(lo, beforeTail)) | bits(_mm_cmpgt_epi32(hi, beforeTail)) << 4;
         if (either == 0) return k;
         const __m128i tail = _mm_set1_epi32(static_cast<int>(ui::wideTail));
         k.tail = bits(_mm_cmpeq_epi32(lo, tail)) | bits(_mm_cmpeq_epi32(hi, tail)) << 4;

@@ -442,7 +442,7 @@ private:
 
     int width_ = 0;
     int height_ = 0;
-    int frameWidth_ = 0;          // the cells of the rows being written: min(width_, frame width)
+    int frameWidth_ = 0;   // the cells of the rows being written: min(width_, frame width)
     ui::CellVector shown_; // what the terminal shows, width_ x height_
     // Per row: the rowGlyphs of `shown_` there (WideToo: may hold them).
     std::vector<RowGlyphs> shownGlyphs_;

@@ -285,3 +285,56 @@ TEST(TolmekWithoutTerminal, RefusesToStart) {
 }
 
 } // namespace
+
+// The code points of the UTF-8 text s.
+size_t codePoints(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char c : s)
+        n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// Characters of several code points in a real terminal, under the TERM
+// names tmux answers to: the cursor steps over each whole and lands right
+// after it on the terminal too (tmux, measured at start-up, joins the
+// family into 2 columns; the consonant with its vowel sign is 2 columns),
+// and the window's right frame stays in its column on every row. A
+// right-to-left override and a C1 control show as U+FFFD.
+TEST_F(TolmekSessionTest, ClustersKeepTheCursorAndTheFramesInPlace) {
+    const std::string family =
+        "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";
+    const std::string ki = "\xE0\xA4\x95\xE0\xA4\xBF";
+    dir.write("clusters.txt", "a" + family + "b end\r\n" + ki + "x second\r\nplain line\r\n" +
+                                  "rlo \xE2\x80\xAE c1 \xC2\x85.\r\n");
+    for (const char* term : {"tmux-256color", "screen-256color"}) {
+        SCOPED_TRACE(term);
+        TmuxSession session;
+        auto env = environment();
+        env["TERM"] = term;
+        ASSERT_TRUE(session.start("exec " + tolmekPath() + " clusters.txt", dir.path(), env));
+        ASSERT_TRUE(session.waitForText("plain line")) << session.screenText();
+        auto cursor = [&] {
+            std::string out = session.tmux({"display-message", "-p", "#{cursor_x} #{cursor_y}"});
+            if (!out.empty() && out.back() == '\n') out.pop_back();
+            return out;
+        };
+        // The text starts at screen column 1 of row 2.
+        session.keys({"Right", "Right"});
+        ASSERT_TRUE(eventually([&] { return cursor() == "4 2"; })) << cursor();
+        session.keys({"Down", "Home", "Right"});
+        ASSERT_TRUE(eventually([&] { return cursor() == "3 3"; })) << cursor();
+        session.keys({"Up", "End"});
+        ASSERT_TRUE(eventually([&] { return cursor() == "9 2"; })) << cursor();
+        const std::vector<std::string> rows = session.screen();
+        ASSERT_GE(rows.size(), 6u);
+        EXPECT_NE(rows[2].find("a" + family + "b end"), std::string::npos) << rows[2];
+        EXPECT_NE(rows[5].find("rlo \xEF\xBF\xBD c1 \xEF\xBF\xBD."), std::string::npos) << rows[5];
+        // The rows after them, of characters one column wide each, are
+        // as wide as the screen: nothing moved sideways.
+        const size_t width = codePoints(rows[1]);
+        for (size_t y : {4, 6, 7})
+            EXPECT_EQ(codePoints(rows[y]), width) << "row " << y << ": " << rows[y];
+        EXPECT_NE(rows.back().find("Alt-X Exit"), std::string::npos) << session.screenText();
+        EXPECT_NE(rows.front().find("File  Edit"), std::string::npos) << session.screenText();
+    }
+}

@@ -723,21 +723,19 @@ TEST_F(ScreenWriterTest, HalvesShownAsBlanksAreKnownAsBlanks) {
         uint32_t ch;
         bool blank; // shown as a blank
     } cells[] = {
-        {3, 0, narrow, false},  {4, 0, ui::wideTail, true}, // a tail after a narrow glyph
-        {7, 0, wide, false},    {8, 0, ui::wideTail, false}, // a pair across two groups
-        {12, 0, wide, true},                                 // a head alone
-        {15, 0, wide, false},   {16, 0, ui::wideTail, false}, {17, 0, ui::wideTail, true},
+        {3, 0, narrow, false},        {4, 0, ui::wideTail, true},  // a tail after a narrow glyph
+        {7, 0, wide, false},          {8, 0, ui::wideTail, false}, // a pair across two groups
+        {12, 0, wide, true},                                       // a head alone
+        {15, 0, wide, false},         {16, 0, ui::wideTail, false}, {17, 0, ui::wideTail, true},
         {23, 0, wide, true}, // a head in the last column
-        {1, 1, wide, false},    {2, 1, ui::wideTail, false},  {5, 1, wide, false},
-        {6, 1, ui::wideTail, false},
-        {7, 1, wide, true}, // last in its group, no tail after it
-        {9, 1, wide, false},    {10, 1, ui::wideTail, false},
-        {15, 1, wide, false},   {16, 1, ui::wideTail, false}, // across two groups
-        {17, 1, ui::wideTail, true},                          // a second tail
-        {20, 1, wide, false},   {21, 1, ui::wideTail, false},
-        {22, 1, narrow, false}, {23, 1, ui::wideTail, true},
-        {3, 2, wide, false},    {4, 2, ui::wideTail, false},
-        {22, 2, wide, true},    {23, 2, ui::wideTail, true}, // the corner
+        {1, 1, wide, false},          {2, 1, ui::wideTail, false},  {5, 1, wide, false},
+        {6, 1, ui::wideTail, false},  {7, 1, wide, true}, // last in its group, no tail after it
+        {9, 1, wide, false},          {10, 1, ui::wideTail, false}, {15, 1, wide, false},
+        {16, 1, ui::wideTail, false}, // across two groups
+        {17, 1, ui::wideTail, true},  // a second tail
+        {20, 1, wide, false},         {21, 1, ui::wideTail, false}, {22, 1, narrow, false},
+        {23, 1, ui::wideTail, true},  {3, 2, wide, false},          {4, 2, ui::wideTail, false},
+        {22, 2, wide, true},          {23, 2, ui::wideTail, true}, // the corner
     };
     for (const auto& c : cells)
         f.at(c.x, c.y) = {c.ch, 0x07};
