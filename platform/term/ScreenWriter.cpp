@@ -243,7 +243,13 @@ std::string ScreenWriter::leaveSequence() const {
     std::string s;
     if (charset_ == Charset::Ascii) s += caps_.rmacs;
     s += caps_.sgr0;
-    s += caps_.cursorStyleReset;
+    // The cursor's shape goes back to the terminal's own default (DECSCUSR
+    // 0), which the user may have configured; terminfo's reset string names
+    // a fixed shape (a steady block in xterm's entry) instead.
+    if (!caps_.cursorStyle.empty())
+        s += TermCaps::expand(caps_.cursorStyle, 0);
+    else
+        s += caps_.cursorStyleReset;
     s += caps_.cnorm;
     if (height_ > 0) {
         Bytes cup;

@@ -49,7 +49,8 @@ public:
     std::string startSequence() const;
 
     // Bytes that give the terminal back: attributes reset, the cursor shown
-    // in its normal shape, on the last row, and a newline below the picture.
+    // in the terminal's default shape (DECSCUSR 0 where the terminal takes
+    // cursor shapes), on the last row, and a newline below the picture.
     std::string leaveSequence() const;
 
 private:

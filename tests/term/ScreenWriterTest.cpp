@@ -612,7 +612,9 @@ TEST_F(ScreenWriterTest, LeaveSequenceResetsAndPutsTheCursorBelowThePicture) {
     std::string s = w.leaveSequence();
     EXPECT_NE(s.find("\033[?25h"), std::string::npos);
     EXPECT_NE(s.find("\033[25H\r\n"), std::string::npos) << s;
-    EXPECT_NE(s.find("\033[2 q"), std::string::npos);
+    // The terminal's own default shape, not terminfo's steady block.
+    EXPECT_NE(s.find("\033[0 q"), std::string::npos) << s;
+    EXPECT_EQ(s.find("\033[2 q"), std::string::npos) << s;
 }
 
 // Puts the UTF-8 text `s` into row y from column x: one cell a character,
