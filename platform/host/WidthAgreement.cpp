@@ -1,6 +1,9 @@
 #include "platform/host/WidthAgreement.h"
 
 #include "platform/host/Cp437.h"
+#include "platform/host/Unicode.h"
+
+#include <utf8proc.h>
 
 namespace host {
 
@@ -42,6 +45,25 @@ bool widthIsAgreed(char32_t cp) {
     if (cp == 0xFFFD) return true;
     // The glyphs of code page 437 the program draws itself.
     return unicodeToCp437(cp) >= 0;
+}
+
+int widestDrawing(std::u32string_view points) {
+    int columns = 0;
+    for (char32_t cp : points) {
+        if (cp == 0x200D) continue;
+        if (charWidth(cp) == 2) {
+            columns += 2;
+            continue;
+        }
+        if (cp == 0xFE0F || cp == 0xFE0E) {
+            ++columns;
+            continue;
+        }
+        const auto category = utf8proc_category(static_cast<utf8proc_int32_t>(cp));
+        if (category == UTF8PROC_CATEGORY_MN || category == UTF8PROC_CATEGORY_ME) continue;
+        ++columns;
+    }
+    return columns;
 }
 
 } // namespace host

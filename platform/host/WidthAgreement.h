@@ -12,10 +12,19 @@
 // flags, scripts with spacing vowel signs, letters added later - is
 // disputed.
 
+#include <string_view>
+
 namespace host {
 
 // Whether every terminal gives the code point `cp`, shown by itself, the
 // width the program counts for it.
 bool widthIsAgreed(char32_t cp);
+
+// The most columns a terminal may give the character made of `points` (a
+// code point and the zero-width ones after it) when its table or its way
+// of joining differs: each code point by itself, a wide one two columns, a
+// spacing mark or a variation selector one (U+FE0F may make its base
+// wide), a nonspacing mark and the zero-width joiner none.
+int widestDrawing(std::u32string_view points);
 
 } // namespace host

@@ -2,6 +2,7 @@
 
 #include "platform/host/Cp437.h"
 #include "platform/host/Unicode.h"
+#include "platform/host/WidthAgreement.h"
 #include "platform/ui/Glyphs.h"
 
 #include <algorithm>
@@ -80,6 +81,19 @@ int GlyphCodes::narrowBytes(const ui::Cell& c, char* to, bool& alternate) const 
     if (c.ch == ui::wideTail) return 1;
     if (charset_ == Charset::Utf8 && ui::isWideGlyph(c.ch)) return 1;
     return unicodeBytes(c.ch, to, alternate);
+}
+
+bool GlyphCodes::disputedSlow(uint32_t g) const {
+    const uint32_t number = g & ~ui::wideGlyphBit;
+    if (number == ui::wideTail) return false;
+    if (number >= ui::clusterGlyphBase) return true;
+    return !host::widthIsAgreed(static_cast<char32_t>(number - ui::unicodeGlyphBase));
+}
+
+int GlyphCodes::widest(uint32_t g, int columns) const {
+    char32_t single;
+    const std::u32string_view points = ui::glyphCodePoints(g, single);
+    return std::max(columns, host::widestDrawing(points));
 }
 
 } // namespace term

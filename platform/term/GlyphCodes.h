@@ -47,7 +47,21 @@ public:
     // a blank there ("?" on a terminal without Unicode).
     int narrowBytes(const ui::Cell& c, char* to, bool& alternate) const;
 
+    // Whether the terminal is sent glyph `g` (a Unicode character or
+    // cluster that it shows itself, not a tail or a half shown as a blank)
+    // as a character whose width terminals dispute: a cluster, or a code
+    // point outside host::widthIsAgreed. Never on a terminal without
+    // Unicode, where every glyph is one byte.
+    bool disputed(uint32_t g) const {
+        return g >= 256 && charset_ == Charset::Utf8 && disputedSlow(g);
+    }
+    // The most columns a terminal may give disputed glyph `g`, which the
+    // program shows in `columns`.
+    int widest(uint32_t g, int columns) const;
+
 private:
+    bool disputedSlow(uint32_t g) const;
+
     Charset charset_;
     Glyph glyphs_[256];
     bool alternateGlyphs_ = false;

@@ -188,7 +188,8 @@ Motion MotionPlanner::plan(int x, int y, const ui::Cell* row, bool thenWrite,
     Motion best;
     best.absolute = true;
     best.cost = codes_.cupLength(x, y);
-    if (st.x < 0 || st.y < 0) return best;
+    if (st.y < 0) return best;
+    if (st.x < 0) return planFromUnknownColumn(x, y, row, st, best);
     // The vertical part is the same for the motion from the cursor and for
     // the one from the left margin.
     Motion::Vertical v;
@@ -223,6 +224,35 @@ Motion MotionPlanner::plan(int x, int y, const ui::Cell* row, bool thenWrite,
             best.carriageReturn = true;
             best.vertical = v;
             best.horizontal = hz;
+        }
+    }
+    return best;
+}
+
+Motion MotionPlanner::planFromUnknownColumn(int x, int y, const ui::Cell* row, const TermState& st,
+                                            Motion best) const {
+    // Only the row is known (after a character whose width terminals
+    // dispute): the column is reached absolutely, with cup, with the
+    // absolute motion along the row, or with a carriage return first.
+    if (y == st.y && codes_.column(x).cost < best.cost) {
+        best = Motion{};
+        best.cost = codes_.column(x).cost;
+        best.horizontal = Motion::hAbsolute;
+    }
+    const int crLength = codes_.crLength();
+    if (crLength > 0 && crLength < best.cost) {
+        Motion::Vertical v;
+        const int vertical = verticalCost(st.y, y, v);
+        if (crLength + vertical < best.cost) {
+            Motion::Horizontal hz;
+            const int cost = crLength + vertical + horizontalCost(0, x, y, row, st, hz);
+            if (cost < best.cost) {
+                best = Motion{};
+                best.cost = cost;
+                best.carriageReturn = true;
+                best.vertical = v;
+                best.horizontal = hz;
+            }
         }
     }
     return best;

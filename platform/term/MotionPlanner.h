@@ -66,6 +66,10 @@ public:
     void setAlternate(bool on, TermState& st, Bytes& out) const;
 
 private:
+    // plan() where the cursor's row is known and its column is not; `best`
+    // is cup.
+    Motion planFromUnknownColumn(int x, int y, const ui::Cell* row, const TermState& st,
+                                 Motion best) const;
     // moveTo on the cursor's row, no wrap pending.
     void moveAlongRow(int x, int y, const ui::Cell* row, TermState& st, Bytes& out) const;
     int horizontalCost(int from, int to, int y, const ui::Cell* row, const TermState& st,

@@ -18,13 +18,17 @@ bool RowPainter::emitRowPlain(int y, const ui::Cell* row, int first, int last, T
     const ui::Cell* old = shown_.stale(y) ? nullptr : shown_.row(y);
     const RowErase erase = rowErase(row, last);
     const int runEnd = std::min(last, width - 2);
-    for (int x = first; x <= last;) {
+    // The cells before `forced` are written even where unchanged: a
+    // terminal may have drawn a disputed character over them.
+    int forced = 0;
+    auto reached = [&](int reach) { forced = std::max(forced, std::min(reach, frame_.width())); };
+    for (int x = first; x <= last || x < forced;) {
         if (out.size() > limit) return false;
         const ui::Cell& c = row[x];
         // A tail the frame keeps while the cell to its left changed lost its
         // head, and the terminal blanked it in whatever colours: it is
         // written as a blank of its own.
-        if (old != nullptr && sameCell(old[x], c) &&
+        if (old != nullptr && x >= forced && sameCell(old[x], c) &&
             (c.ch != ui::wideTail || x == 0 || !utf8 || widePairAt(row, x - 1, y))) {
             // Longer stretches of unchanged cells are skipped four at a time.
             if (++x <= last && sameCell(old[x], row[x]))
@@ -37,7 +41,9 @@ bool RowPainter::emitRowPlain(int y, const ui::Cell* row, int first, int last, T
             // its head, which the frame keeps, in whatever colours: the head
             // is written first, as the blank it is now.
             motion_.moveTo(x - 1, y, row, true, st, out);
-            writeUnicodeCell(x - 1, y, row, st, out);
+            int reach;
+            writeUnicodeCell(x - 1, y, row, st, out, &reach);
+            reached(reach);
         }
         if (erase.mayErase(x)) {
             int n = eraseRun(x, y, row, last, st, out);
@@ -61,7 +67,9 @@ bool RowPainter::emitRowPlain(int y, const ui::Cell* row, int first, int last, T
             continue;
         }
         if (row[x].ch >= 256) {
-            x += writeUnicodeCell(x, y, row, st, out);
+            int reach;
+            x += writeUnicodeCell(x, y, row, st, out, &reach);
+            reached(reach);
             continue;
         }
         const Glyph& g = glyphs_[c.ch];
@@ -183,24 +191,43 @@ void RowPainter::writeCell(int x, int y, const ui::Cell* row, TermState& st, Byt
         motion_.moveTo(x - k, y, row, true, st, out);
         char bytes[GlyphCodes::maxGlyphBytes];
         bool alternate = false;
-        int length = glyphs_.narrowBytes(row[x], bytes, alternate);
+        // A disputed character there is drawn only where no terminal can
+        // give it more columns than it has (it would reach the last column
+        // and scroll), and the cursor is then placed absolutely.
+        auto disputed = [&](int at, int columns) {
+            const uint32_t g = row[at].ch;
+            return (columns == 2 || (g != ui::wideTail && !ui::isWideGlyph(g))) &&
+                   glyphs_.disputed(g);
+        };
+        auto blanks = [&](int columns) {
+            std::memset(bytes, ' ', static_cast<size_t>(columns));
+            alternate = false;
+            return columns;
+        };
+        const bool cornerDisputed = disputed(x, 1);
+        int length = cornerDisputed && glyphs_.widest(row[x].ch, 1) > 1
+                         ? blanks(1)
+                         : glyphs_.narrowBytes(row[x], bytes, alternate);
         motion_.setAttr(row[x].attr, st, out);
         motion_.setAlternate(alternate, st, out);
         out.append(bytes, static_cast<size_t>(length));
-        if (!caps_.cub1.empty())
+        if (!caps_.cub1.empty() && !cornerDisputed)
             out += caps_.cub1;
         else
             codes_.appendCup(x - k, y, out);
         codes_.appendInsert(k, out);
-        if (k == 2)
+        const bool pushedDisputed = disputed(x - k, k);
+        if (pushedDisputed && glyphs_.widest(row[x - k].ch, k) > k)
+            length = blanks(k);
+        else if (k == 2)
             length = glyphs_.unicodeBytes(row[x - 2].ch, bytes, alternate);
         else
             length = glyphs_.narrowBytes(row[x - 1], bytes, alternate);
         motion_.setAttr(row[x - k].attr, st, out);
         motion_.setAlternate(alternate, st, out);
         out.append(bytes, static_cast<size_t>(length));
-        st.x = x;
-        st.y = y;
+        st.x = pushedDisputed ? -1 : x;
+        st.y = pushedDisputed ? -1 : y;
         st.pendingWrap = false;
         return;
     }
@@ -243,24 +270,75 @@ bool RowPainter::widePairAt(const ui::Cell* row, int x, int y) const {
     return ui::isWideGlyph(row[x].ch);
 }
 
-int RowPainter::writeUnicodeCell(int x, int y, const ui::Cell* row, TermState& st,
-                                 Bytes& out) const {
+int RowPainter::writeUnicodeCell(int x, int y, const ui::Cell* row, TermState& st, Bytes& out,
+                                 int* reach) const {
     const ui::Cell& c = row[x];
     char bytes[GlyphCodes::maxGlyphBytes];
     bool alternate = false;
     int columns = 1;
     int length;
-    if (widePairAt(row, x, y)) {
+    const bool pair = widePairAt(row, x, y);
+    if (pair) {
         length = glyphs_.unicodeBytes(c.ch, bytes, alternate);
         columns = 2;
     } else {
         length = glyphs_.narrowBytes(c, bytes, alternate);
     }
+    // The glyph itself is sent for a pair and for a narrow glyph that is no
+    // half of a wide one (those are blanks).
+    if ((pair || (c.ch != ui::wideTail && !ui::isWideGlyph(c.ch))) && glyphs_.disputed(c.ch)) {
+        const int end = writeDisputed(x, y, c, bytes, length, columns, st, out);
+        if (reach != nullptr) *reach = end;
+        return columns;
+    }
+    if (reach != nullptr) *reach = x + columns;
     motion_.setAttr(c.attr, st, out);
     motion_.setAlternate(alternate, st, out);
     out.append(bytes, static_cast<size_t>(length));
     advancePast(x + columns - 1, y, st);
     return columns;
+}
+
+int RowPainter::writeDisputed(int x, int y, const ui::Cell& c, const char* bytes, int length,
+                              int columns, TermState& st, Bytes& out) const {
+    const int w = shown_.width();
+    const int widest = glyphs_.widest(c.ch, columns);
+    // On the last row even the widest drawing must leave the screen where
+    // it is; where it might not, the character's cells stay blank.
+    const bool draw = y != shown_.height() - 1 || !caps_.autoMargins ||
+                      x + widest <= w - (caps_.newlineGlitch ? 0 : 1);
+    // Its cells are cleared first, where the terminal may show anything
+    // but blanks there, so that a terminal that draws it narrower shows
+    // blanks in the rest of them.
+    const ui::Cell* old = shown_.stale(y) ? nullptr : shown_.row(y);
+    bool clear = !draw || old == nullptr;
+    for (int i = x; i < x + columns && !clear; ++i)
+        clear = old[i].ch != ' ';
+    motion_.setAttr(c.attr, st, out);
+    motion_.setAlternate(false, st, out);
+    if (clear) {
+        // A wrap may be pending, which the glyph would have taken: the
+        // erasing needs the cursor on the cell itself.
+        if (st.pendingWrap) motion_.moveTo(x, y, nullptr, false, st, out);
+        if (codes_.ech().available()) {
+            // Erasing leaves the cursor where it is.
+            codes_.appendParam(codes_.ech(), columns, out);
+        } else {
+            for (int i = 0; i < columns; ++i)
+                out += ' ';
+            advancePast(x + columns - 1, y, st);
+            if (draw) motion_.moveTo(x, y, nullptr, false, st, out);
+        }
+    }
+    if (!draw) return x + columns;
+    out.append(bytes, static_cast<size_t>(length));
+    // Where the terminal's cursor went depends on the width it gave the
+    // character: only the row is certain, and only where even the widest
+    // drawing ends inside it.
+    st.pendingWrap = false;
+    st.x = -1;
+    st.y = x + widest < w ? y : -1;
+    return x + widest;
 }
 
 } // namespace term

@@ -43,8 +43,11 @@ public:
     void writeCell(int x, int y, const ui::Cell* row, TermState& st, Bytes& out) const;
     // Writes the cell at `x` whose glyph is no code page 437 byte (a Unicode
     // character, a cluster or a wide tail), with the cursor there; answers
-    // the columns it covered: 2 for a wide character with its tail.
-    int writeUnicodeCell(int x, int y, const ui::Cell* row, TermState& st, Bytes& out) const;
+    // the columns it covered: 2 for a wide character with its tail. `reach`,
+    // where given, becomes the cell after the last one a terminal may have
+    // drawn it over: beyond those columns for a disputed character.
+    int writeUnicodeCell(int x, int y, const ui::Cell* row, TermState& st, Bytes& out,
+                         int* reach = nullptr) const;
     // Whether the cells x and x + 1 of row `y` are a wide character that the
     // terminal is sent as one.
     bool widePairAt(const ui::Cell* row, int x, int y) const;
@@ -97,6 +100,13 @@ private:
     // Erases the run of equal blanks at x where that is shorter than writing
     // them; answers the cells erased (0: none).
     int eraseRun(int x, int y, const ui::Cell* row, int last, TermState& st, Bytes& out) const;
+    // Writes the disputed character `c` at x of row y in `columns`, whose
+    // bytes are given, without relying on the width the terminal gives it:
+    // its cells cleared first (where they may show anything but blanks),
+    // the cursor's column unknown after it. Answers the cell after the last
+    // one a terminal may have drawn it over.
+    int writeDisputed(int x, int y, const ui::Cell& c, const char* bytes, int length, int columns,
+                      TermState& st, Bytes& out) const;
     // Moves the cursor state past a glyph written up to column `x`.
     void advancePast(int x, int y, TermState& st) const;
 

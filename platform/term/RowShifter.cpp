@@ -31,8 +31,20 @@ void RowShifter::emitRow(int y, const ui::Cell* row, int first, int last, bool f
                                          frame_.rowGlyphs(y) == RowGlyphs::WideToo)
                           ? shiftCandidates<true>(row, old, first, last, candidates)
                           : shiftCandidates<false>(row, old, first, last, candidates);
+    // A shift writes its new cells where relative motions follow: one that
+    // would write a disputed character there is not tried.
+    auto writesDisputed = [&](int from, int k) {
+        for (int i = from; i < from + k; ++i)
+            if (glyphs_.disputed(row[i].ch)) return true;
+        return false;
+    };
     for (int i = 0; i < count; ++i) {
         const Candidate& c = candidates[i];
+        const int k = std::abs(c.shift);
+        if (c.shift > 0 ? writesDisputed(first, k)
+                        : writesDisputed(c.lo, k) || writesDisputed(c.hi, k) ||
+                              (c.lead && writesDisputed(first, 1)))
+            continue;
         if (c.shift > 0) {
             tryInsertion(y, row, first, c.shift, c.lo, c.hi, st, best);
         } else {

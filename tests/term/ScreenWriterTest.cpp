@@ -642,9 +642,11 @@ TEST_F(ScreenWriterTest, UnicodeGlyphsAreSentAsTheTerminalShowsThem) {
     };
     const Case cases[] = {
         {"wide character covers two columns", Charset::Utf8, "", "a中b", "a中b"},
-        {"emoji", Charset::Utf8, "", "😀!", "😀!"},
-        {"cluster with its mark", Charset::Utf8, "", "e\u0301x", "e\u0301x"},
-        {"mark alone on a blank", Charset::Utf8, "", "\u0301x", " \u0301x"},
+        // After a character whose width terminals dispute the next cell is
+        // addressed absolutely.
+        {"emoji", Charset::Utf8, "", "😀!", "😀\033[5G!"},
+        {"cluster with its mark", Charset::Utf8, "", "e\u0301x", "e\u0301\033[4Gx"},
+        {"mark alone on a blank", Charset::Utf8, "", "\u0301x", " \u0301\033[4Gx"},
         {"narrow text over a wide character", Charset::Utf8, "中中", "ab", "ab"},
         {"wide character over narrow text", Charset::Utf8, "abcd", "a中", "中"},
         {"no Unicode: look-alike or ?", Charset::Ascii, "", "中é λ", "??e ?"},
