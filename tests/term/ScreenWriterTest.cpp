@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -120,12 +121,15 @@ std::vector<VtModel::Cell> expectedRow(const ui::ScreenBuffer& f, int y, const T
 
 // Compares the model's picture with the frame; returns "" or the first
 // difference.
+// Cells of `ignored`, where given, are not compared.
 std::string difference(const VtModel& vt, const ui::ScreenBuffer& frame, const TermCaps& caps,
-                       Charset charset) {
+                       Charset charset,
+                       const std::function<bool(int x, int y)>& ignored = nullptr) {
     if (!vt.error().empty()) return "terminal model: " + vt.error();
     for (int y = 0; y < frame.height(); ++y) {
         const std::vector<VtModel::Cell> wanted = expectedRow(frame, y, caps, charset);
         for (int x = 0; x < frame.width(); ++x) {
+            if (ignored && ignored(x, y)) continue;
             const VtModel::Cell& want = wanted[static_cast<size_t>(x)];
             const VtModel::Cell& got = vt.at(x, y);
             if (got.ch != want.ch || got.fg != want.fg || got.bg != want.bg ||
@@ -669,6 +673,75 @@ TEST_F(ScreenWriterTest, UnicodeGlyphsAreSentAsTheTerminalShowsThem) {
         vt.feed(out);
         EXPECT_NE(out.find(c.sent), std::string::npos) << out;
         EXPECT_EQ(difference(vt, f, xterm, c.charset), "");
+    }
+}
+
+TEST_F(ScreenWriterTest, DisputedWidthMisdrawsOnlyTheCharactersOwnCells) {
+    // A terminal whose table gives one code point another width than the
+    // program's: after every flush only the cells of the characters holding
+    // it may differ from the frame - not the rest of their row, not the row
+    // below, not the frame's right edge - while the rows are written, edited
+    // in front of and behind such a character, and moved sideways.
+    struct Case {
+        const char* name;
+        const char* text; // row 1 from column 1; it holds the disputed character
+        char32_t cp;      // the code point the terminal measures otherwise
+        int width;        // its width there
+    };
+    const Case cases[] = {
+        {"emoji drawn narrower", "ab\U0001F600cd \U0001F600 ef", 0x1F600, 1},
+        {"spacing vowel sign drawn wider", "x\u0915\u093F yz \u0915\u093F", 0x93F, 1},
+        {"combining mark drawn as a column", "ne\u0301e end", 0x301, 1},
+        {"emoji at the right edge drawn narrower", "abcdefghijklmnop\U0001F600", 0x1F600, 1},
+    };
+    TermCaps noErase = xterm;
+    noErase.ech.clear(); // the cells are cleared with blanks then
+    for (const TermCaps* caps : {&xterm, &noErase}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (caps == &xterm ? "" : ", without ech"));
+            constexpr int width = 20, height = 4;
+            ScreenWriter w(*caps, Charset::Utf8);
+            w.setScreenSize(width, height);
+            VtModel vt(width, height, true, caps->backColorErase);
+            vt.setWidth(c.cp, c.width);
+            ui::ScreenBuffer f(width, height);
+            for (int y = 0; y < height; ++y) {
+                f.at(0, y) = {0xBA, 0x1F};
+                f.at(width - 1, y) = {0xBA, 0x1F};
+            }
+            putText(f, 1, 2, "row below", 0x1E);
+            // The cells of the characters that hold the code point.
+            auto ignored = [&](int x, int y) {
+                for (int at = x; at >= 0 && at >= x - 1; --at) {
+                    const uint32_t g = f.at(at, y).ch;
+                    if (g < ui::unicodeGlyphBase || g == ui::wideTail) continue;
+                    char32_t single;
+                    const std::u32string_view points = ui::glyphCodePoints(g, single);
+                    if (points.find(c.cp) == std::u32string_view::npos) continue;
+                    return at == x || ui::isWideGlyph(g);
+                }
+                return false;
+            };
+            std::string text = c.text;
+            std::string out;
+            auto show = [&](const char* step) {
+                for (int x = 1; x < width - 1; ++x)
+                    f.at(x, 1) = {' ', 0x1E};
+                putUtf8(f, 1, 1, text.substr(0, std::min(text.size(), size_t{64})), 0x1E);
+                f.at(width - 1, 1) = {0xBA, 0x1F}; // the frame's edge stays
+                out.clear();
+                w.flush(f, out);
+                vt.feed(out);
+                EXPECT_EQ(difference(vt, f, *caps, Charset::Utf8, ignored), "") << step;
+            };
+            show("written");
+            text[text.size() - 1] = 'Z';
+            show("edited behind it");
+            text.insert(0, "++");
+            show("moved right by an insertion in front");
+            text.erase(0, 3);
+            show("moved left by a deletion in front");
+        }
     }
 }
 
