@@ -223,9 +223,14 @@ public:
     void moveCursor(uint16_t p, uint8_t mode, int16_t column = -1);
     // Takes back the current run of edits; the restored bytes end up selected.
     void undoLastEdit();
-    // Copies the selection into the clipboard; false when there is none or it
-    // had no room.
+    // Copies the selection into the clipboard, and then offers it to the
+    // system's clipboard through the program's backend; false when there is
+    // no clipboard or it had no room.
     bool copyToClipboard();
+    // The selection as UTF-8 with LF line breaks, for other programs: a byte
+    // text's bytes 128-255 as their code page 437 characters, a byte of a
+    // UTF-8 text that is not part of valid UTF-8 as U+FFFD.
+    std::string selectionAsUtf8() const;
     // Copies the selection to the clipboard and deletes it when that worked.
     void cutToClipboard();
     // Replaces the selection with the clipboard's selection.

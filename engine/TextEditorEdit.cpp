@@ -3,6 +3,10 @@
 
 #include "engine/TextEditor.h"
 
+#include "platform/host/Cp437.h"
+#include "platform/host/Unicode.h"
+#include "platform/ui/Program.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cstring>
@@ -264,11 +268,49 @@ void TextEditor::undoLastEdit() {
 
 // --- the clipboard ---------------------------------------------------------------
 
+std::string TextEditor::selectionAsUtf8() const {
+    std::string text;
+    text.reserve(selectionEnd - selectionStart);
+    // The selection's bytes in one piece: a UTF-8 character may span the gap.
+    std::string bytes;
+    bytes.reserve(selectionEnd - selectionStart);
+    for (uint16_t p = selectionStart; p < selectionEnd; ++p)
+        bytes += static_cast<char>(byteAt(p));
+    const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
+    const size_t n = bytes.size();
+    for (size_t i = 0; i < n;) {
+        if (b[i] == CR) {
+            // CR LF and a lone CR both end a line; other programs want LF.
+            text += '\n';
+            i += i + 1 < n && b[i + 1] == LF ? 2 : 1;
+        } else if (b[i] < 0x80) {
+            text += static_cast<char>(b[i++]);
+        } else if (kind == TextKind::Bytes) {
+            host::appendUtf8(text, host::cp437ToUnicode(b[i++]));
+        } else {
+            char32_t cp;
+            const int len = host::decodeUtf8(b + i, n - i, cp);
+            if (len > 0) {
+                text.append(bytes, i, static_cast<size_t>(len));
+                i += static_cast<size_t>(len);
+            } else {
+                host::appendUtf8(text, U'\uFFFD');
+                ++i;
+            }
+        }
+    }
+    return text;
+}
+
 bool TextEditor::copyToClipboard() {
     if (!clipboardEditor || clipboardEditor == this) return false;
+    // The system's clipboard gets the text only once the program's own has it.
+    const std::string text = selectionNonEmpty() ? selectionAsUtf8() : std::string();
     const bool ok = clipboardEditor->insertFromEditor(this);
     selecting = false;
     requestUpdate(refreshStatus);
+    if (ok && !text.empty() && ui::Program::application)
+        ui::Program::application->backend().setClipboard(text);
     return ok;
 }
 

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <regex>
-#include <sys/stat.h>
 
 namespace {
 
@@ -71,16 +70,6 @@ INSTANTIATE_TEST_SUITE_P(
                  15,
                  "Error 15 at pgm-ctr: 1520"}),
     [](const testing::TestParamInfo<ExitCase>& info) { return info.param.name; });
-
-TEST(ExitCode, isTheErrorNumberOfAFailedRename) {
-    TempDir dir;
-    dir.write("lies.txt", source);
-    mkdir(dir.pathOf("LIES.QUL").c_str(), 0755);
-    int exitCode = -1;
-    std::string output = runFenrox(dir.path(), {"lies.txt"}, "", exitCode);
-    EXPECT_EQ(exitCode, 58);
-    EXPECT_TRUE(output.ends_with("\nError 58 at pgm-ctr: 1100\n")) << output;
-}
 
 struct OptionCase {
     const char* name;

@@ -381,6 +381,22 @@ INSTANTIATE_TEST_SUITE_P(
                  eight + "1234567" + eight + "12" + eight + "\n"}),
     [](const testing::TestParamInfo<TextCase>& info) { return info.param.name; });
 
+// A name can hold bytes that would drive the terminal (a title, a colour, a
+// cleared screen); every place that shows a name shows them as escapes.
+TEST(FenroxRun, namesAreTheHostsBytesWhenTheOutputIsNoTerminal) {
+    TempDir dir;
+    const std::string name = "\x1b]0;titel\x07\xff.txt";
+    dir.write(name, source);
+    int exitCode = -1;
+    std::string output = runFenrox(dir.path(), {name}, "", exitCode);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_NE(output.find("\nBearbeite: \x1b]0;TITEL\x07\xff.TXT (Quelldatei umbenennen in: "
+                          "\x1b]0;TITEL\x07\xff.QUL)\n"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(dir.read("\x1b]0;TITEL\x07\xff.QUL"), source);
+}
+
 TEST(FenroxRun, asciiLocaleSpellsTheUmlautOut) {
     TempDir dir;
     dir.write("lies.txt", source);
