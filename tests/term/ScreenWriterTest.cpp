@@ -886,10 +886,15 @@ TEST_F(ScreenWriterTest, TextWithWideCharactersMovesByWholeCharacters) {
 // Random changes of every kind, replayed on the terminal model: after each
 // flush the model must show the frame. `seed` keeps runs repeatable.
 // Returns how many scroll operations the terminal saw.
-int randomEdits(const TermCaps& caps, Charset charset, int width, int height, unsigned seed) {
+// With `narrowEmoji` the terminal model draws U+1F600 in one column, as a
+// terminal with an old table does: then only that character's cells may
+// differ from the frame.
+int randomEdits(const TermCaps& caps, Charset charset, int width, int height, unsigned seed,
+                bool narrowEmoji = false) {
     ScreenWriter w(caps, charset);
     w.setScreenSize(width, height);
     VtModel vt(width, height, caps.newlineGlitch, caps.backColorErase);
+    if (narrowEmoji) vt.setWidth(0x1F600, 1);
     ui::ScreenBuffer f(width, height);
     std::mt19937 rng(seed);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
@@ -1018,7 +1023,13 @@ int randomEdits(const TermCaps& caps, Charset charset, int width, int height, un
         out.clear();
         w.flush(f, out);
         vt.feed(out);
-        std::string diff = difference(vt, f, caps, charset);
+        const uint32_t emoji = ui::glyphOfCodePoint(0x1F600);
+        auto emojiCell = [&](int x, int y) {
+            return f.at(x, y).ch == emoji || (x > 0 && f.at(x - 1, y).ch == emoji);
+        };
+        std::string diff = difference(vt, f, caps, charset,
+                                      narrowEmoji ? std::function<bool(int, int)>(emojiCell)
+                                                  : std::function<bool(int, int)>());
         if (!diff.empty()) {
             ADD_FAILURE() << "step " << step << ": " << diff;
             return 0;
@@ -1053,6 +1064,11 @@ TEST_P(RandomEdits, TerminalShowsTheFrame) {
         // be written without scrolling; it is left out.
         if (caps.newlineGlitch) randomEdits(caps, tc.charset, 1, 1, seed);
         randomEdits(caps, tc.charset, 2, 3, seed);
+        if (tc.charset == Charset::Utf8) {
+            SCOPED_TRACE("emoji one column wide on the terminal");
+            randomEdits(caps, tc.charset, 23, 7, seed, true);
+            randomEdits(caps, tc.charset, 2, 3, seed, true);
+        }
     }
     // The moved bands are found wherever the terminal can move rows.
     const bool canMove = !caps.csr.empty() || (!caps.il1.empty() && !caps.dl1.empty());
