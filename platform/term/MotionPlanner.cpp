@@ -370,19 +370,13 @@ int MotionPlanner::rewriteLength(int y, const ui::Cell* row, int from, int to, i
     return cost < limit && cost < codes_.cupLength(to, y) ? cost : -1;
 }
 
-void MotionPlanner::setAttr(uint8_t attr, TermState& st, Bytes& out) const {
-    if (st.attr == attr) return;
-    if (st.attr >= 0 && codes_.pen(st.attr) == codes_.pen(attr)) {
-        st.attr = attr;
-        return;
-    }
+void MotionPlanner::changeAttr(uint8_t attr, TermState& st, Bytes& out) const {
     ++st.styleChanges;
     if (codes_.appendAttr(st.attr, attr, out)) st.alternate = false;
     st.attr = attr;
 }
 
-void MotionPlanner::setAlternate(bool on, TermState& st, Bytes& out) const {
-    if (st.alternate == on) return;
+void MotionPlanner::changeAlternate(bool on, TermState& st, Bytes& out) const {
     ++st.styleChanges;
     out += on ? codes_.caps().smacs : codes_.caps().rmacs;
     st.alternate = on;

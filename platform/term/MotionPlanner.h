@@ -62,10 +62,22 @@ public:
 
     // Sets the attribute (the character set) in effect, where the terminal
     // would show the difference.
-    void setAttr(uint8_t attr, TermState& st, Bytes& out) const;
-    void setAlternate(bool on, TermState& st, Bytes& out) const;
+    void setAttr(uint8_t attr, TermState& st, Bytes& out) const {
+        if (st.attr == attr) return;
+        if (st.attr >= 0 && codes_.pen(st.attr) == codes_.pen(attr)) {
+            st.attr = attr;
+            return;
+        }
+        changeAttr(attr, st, out);
+    }
+    void setAlternate(bool on, TermState& st, Bytes& out) const {
+        if (st.alternate != on) changeAlternate(on, st, out);
+    }
 
 private:
+    // setAttr and setAlternate where the terminal shows the change.
+    void changeAttr(uint8_t attr, TermState& st, Bytes& out) const;
+    void changeAlternate(bool on, TermState& st, Bytes& out) const;
     // plan() where the cursor's row is known and its column is not; `best`
     // is cup.
     Motion planFromUnknownColumn(int x, int y, const ui::Cell* row, const TermState& st,

@@ -55,6 +55,7 @@ struct Pen {
 
 class TermCodes {
 public:
+    // `caps` must outlive the object.
     explicit TermCodes(const TermCaps& caps);
     // Builds the motion tables for a screen of width x height cells.
     void setScreenSize(int width, int height);
@@ -149,7 +150,7 @@ private:
         return true;
     }
 
-    TermCaps caps_;
+    const TermCaps& caps_;
     int width_ = 0, height_ = 0;
     ParamCap cup_, hpa_, vpa_, cuf_, cub_, cuu_, cud_, ich_, dch_;
     ParamCap indn_, rin_, il_, dl_, ech_;
