@@ -77,8 +77,7 @@ bool TextEditor::replaceSelection(uint8_t* const* source, uint16_t offset, uint1
     // When the selection lies after the gap nothing moves: its bytes become
     // the last bytes of the enlarged gap, right after the ones already held.
 
-    if (scrollPos.y > cursorPos.y)
-        scrollPos.y = static_cast<int16_t>(std::max<int>(scrollPos.y - ld, cursorPos.y));
+    if (scrollPos.y > cursorPos.y) scrollPos.y = std::max<int>(scrollPos.y - ld, cursorPos.y);
 
     // The source block pointer is read only now, after any resize. Undo's
     // source lies in this block's gap and may overlap the destination.
@@ -110,13 +109,11 @@ bool TextEditor::replaceSelection(uint8_t* const* source, uint16_t offset, uint1
     if (keep && ld == 0 && li == 0 && !afterCR && topPtr <= keepTo)
         keepRowUpTo(cursorPos.y, static_cast<uint16_t>(keepTo - topPtr), keepColumn, count);
     else
-        forgetRows(static_cast<int16_t>(cursorPos.y - li),
-                   ld != 0 || li != 0 ? Reach::LineAndAfter : Reach::Line);
-    if (afterCR) forgetRows(static_cast<int16_t>(cursorPos.y - li - 1), Reach::Line);
+        forgetRows(cursorPos.y - li, ld != 0 || li != 0 ? Reach::LineAndAfter : Reach::Line);
+    if (afterCR) forgetRows(cursorPos.y - li - 1, Reach::Line);
 
-    extent.y = static_cast<int16_t>(extent.y + li - ld);
-    scrollPos.y =
-        static_cast<int16_t>(std::max(0, std::min<int>(scrollPos.y, extent.y - height())));
+    extent.y = extent.y + li - ld;
+    scrollPos.y = std::max(0, std::min<int>(scrollPos.y, extent.y - height()));
 
     if (!isClipboardEditor()) modified = true;
     resizeBuffer(length + undoDeleted);
@@ -172,8 +169,7 @@ void TextEditor::breakLine() {
         insertBytes(indent.data(), static_cast<uint16_t>(indent.size()), false);
 }
 
-void TextEditor::selectSpan(uint16_t newStart, uint16_t newEnd, bool cursorAtStart,
-                            int16_t column) {
+void TextEditor::selectSpan(uint16_t newStart, uint16_t newEnd, bool cursorAtStart, int column) {
     assert(newStart <= newEnd && newEnd <= length);
     const uint16_t p = cursorAtStart ? newStart : newEnd;
     uint8_t update = refreshStatus;
@@ -183,7 +179,7 @@ void TextEditor::selectSpan(uint16_t newStart, uint16_t newEnd, bool cursorAtSta
 
     if (p != cursor) {
         const uint16_t from = cursor;
-        const int16_t fromRow = cursorPos.y;
+        const int fromRow = cursorPos.y;
         // The column of a move inside the line is counted from where the
         // cursor was, not from the line start, where that gives the same:
         // forwards from a character's start (a TAB's width depends on the
@@ -219,7 +215,7 @@ void TextEditor::selectSpan(uint16_t newStart, uint16_t newEnd, bool cursorAtSta
         else if (sameLine && nearer && fromCharacter)
             cursorPos.x = columnOf(from, p, cursorPos.x);
         else if (sameLine && nearer && noTab && (kind == TextKind::Bytes || gapStartsCharacter()))
-            cursorPos.x = static_cast<int16_t>(cursorPos.x - columnOf(p, from));
+            cursorPos.x = cursorPos.x - columnOf(p, from);
         else
             cursorPos.x = columnOf(lineStart, p);
         assert(cursorPos.x == columnOf(topPtr, p));
@@ -233,7 +229,7 @@ void TextEditor::selectSpan(uint16_t newStart, uint16_t newEnd, bool cursorAtSta
     requestUpdate(update);
 }
 
-void TextEditor::moveCursor(uint16_t p, uint8_t mode, int16_t column) {
+void TextEditor::moveCursor(uint16_t p, uint8_t mode, int column) {
     uint16_t anchor = p;
     if (mode & extendMode) anchor = cursor == selectionStart ? selectionEnd : selectionStart;
     // Whole lines move the cursor off the column given.

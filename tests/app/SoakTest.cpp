@@ -177,7 +177,7 @@ public:
 private:
     struct Seen {
         uint16_t length, cursor, selStart, selEnd;
-        Point pos, extent;
+        engine::TextPoint pos, extent;
     };
 
     void check() {

@@ -2,8 +2,8 @@
 // questions, and Ctrl-Break (Ctrl-C and SIGINT) during the questions and the
 // passes.
 
+#include "../support/TempDir.h"
 #include "FenroxProcess.h"
-#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -186,10 +186,10 @@ TEST(FenroxConsole, sigintDuringThePassesTakesEffectBeforeFertig) {
     if (fenrox.output().find("Fertig!") != std::string::npos)
         GTEST_SKIP() << "the copy pass ended before the signal arrived";
     EXPECT_TRUE(fenrox.output().ends_with("Bearbeitung...\n\n")) << fenrox.output();
-    std::optional<std::string> written = dir.read("gross.txt");
-    ASSERT_TRUE(written);
-    EXPECT_EQ(written->size(), 32000 * (line.size() + 7 + 2));
-    EXPECT_EQ(written->substr(0, 1008), std::string(999, 'x') + std::string(8, ' ') + "\r");
+    ASSERT_TRUE(dir.exists("gross.txt"));
+    const std::string written = dir.read("gross.txt");
+    EXPECT_EQ(written.size(), 32000 * (line.size() + 7 + 2));
+    EXPECT_EQ(written.substr(0, 1008), std::string(999, 'x') + std::string(8, ' ') + "\r");
     EXPECT_EQ(dir.read("GROSS.QUL"), big);
 }
 

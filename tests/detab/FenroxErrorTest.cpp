@@ -1,9 +1,9 @@
 // Runs of fenrox that end with a run-time error: the message, the exit code
 // and what the disk holds after the stop.
 
+#include "../support/TempDir.h"
 #include "FenroxProcess.h"
 #include "ReferenceDetab.h"
-#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +115,7 @@ TEST_P(OldBackupOfAnyKind, isAskedAboutBeforeTheRename) {
     const OldBackupCase& row = GetParam();
     TempDir dir;
     dir.write("lies.txt", source);
-    std::string entry = dir.pathOf(row.entryName);
+    std::string entry = dir.path(row.entryName);
     switch (row.kind) {
     case EntryKind::Directory:
         ASSERT_EQ(mkdir(entry.c_str(), 0755), 0);
@@ -143,7 +143,7 @@ TEST_P(OldBackupOfAnyKind, isAskedAboutBeforeTheRename) {
     if (row.exitCode == 0) {
         EXPECT_EQ(dir.names(), (std::vector<std::string>{"LIES.QUL", "lies.txt"}));
         // Reading a FIFO left in place would wait for ever.
-        ASSERT_EQ(lstat(dir.pathOf("LIES.QUL").c_str(), &info), 0);
+        ASSERT_EQ(lstat(dir.path("LIES.QUL").c_str(), &info), 0);
         ASSERT_TRUE(S_ISREG(info.st_mode));
         EXPECT_EQ(dir.read("LIES.QUL"), source);
         EXPECT_EQ(dir.read("lies.txt"), "eins        zwei\r\ndrei\r\n");
@@ -175,7 +175,7 @@ TEST(FenroxError, readOnlyBackupIsNotDeleted) {
     TempDir dir;
     dir.write("lies.txt", source);
     dir.write("LIES.QUL", "alt");
-    chmod(dir.pathOf("LIES.QUL").c_str(), 0444);
+    chmod(dir.path("LIES.QUL").c_str(), 0444);
     int exitCode = -1;
     std::string output = runFenrox(dir.path(), {"lies.txt"}, "J\n", exitCode);
     EXPECT_EQ(exitCode, 75);
@@ -267,11 +267,11 @@ TEST(FenroxError, fullFileSystemStopsWhileWritingAndKeepsTheBackup) {
     EXPECT_EQ(exitCode, 61);
     EXPECT_TRUE(endsWith(output, "Bearbeitung...\n\nError 61 at pgm-ctr: 1530\n")) << output;
     EXPECT_EQ(dir.read("LIES.QUL"), full);
-    std::optional<std::string> partial = dir.read("lies.txt");
-    ASSERT_TRUE(partial);
+    ASSERT_TRUE(dir.exists("lies.txt"));
+    const std::string partial = dir.read("lies.txt");
     std::string complete = referenceDetab(full).newFile;
-    EXPECT_LT(partial->size(), complete.size());
-    EXPECT_EQ(*partial, complete.substr(0, partial->size()));
+    EXPECT_LT(partial.size(), complete.size());
+    EXPECT_EQ(partial, complete.substr(0, partial.size()));
 }
 
 } // namespace

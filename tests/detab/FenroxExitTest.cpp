@@ -1,8 +1,8 @@
 // The exit code of fenrox for each way a run can end, and the two options
 // that a command tail can be instead of a file name.
 
+#include "../support/TempDir.h"
 #include "FenroxProcess.h"
-#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +36,10 @@ TEST_P(ExitCode, tellsHowTheRunEnded) {
     // Exit code 1 promises that nothing on the disk changed.
     if (row.exitCode == 1) {
         EXPECT_EQ(dir.read("lies.txt"), row.sourceText);
-        EXPECT_EQ(dir.read("LIES.QUL"),
-                  row.withOldBackup ? std::optional<std::string>("alt") : std::nullopt);
+        EXPECT_EQ(dir.exists("LIES.QUL"), row.withOldBackup);
+        if (row.withOldBackup) {
+            EXPECT_EQ(dir.read("LIES.QUL"), "alt");
+        }
     }
 }
 

@@ -1,9 +1,9 @@
 // Whole runs of fenrox with piped input: the screen transcripts, the typed
 // name, the name rules, the overwrite question and the files left behind.
 
+#include "../support/TempDir.h"
 #include "FenroxProcess.h"
 #include "ReferenceDetab.h"
-#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -130,9 +130,9 @@ TEST_P(RefusedName, isNeverFound) {
     const RefusedNameCase& row = GetParam();
     TempDir dir;
     dir.write("lies.txt", source);
-    mkdir(dir.pathOf("text").c_str(), 0755);
+    mkdir(dir.path("text").c_str(), 0755);
     dir.write("text/lies.txt", source);
-    mkdir(dir.pathOf("ORDNER").c_str(), 0755);
+    mkdir(dir.path("ORDNER").c_str(), 0755);
     int exitCode = -1;
     std::string output = runFenrox(dir.path(), {row.given}, "", exitCode);
     EXPECT_EQ(exitCode, 1);
@@ -232,7 +232,7 @@ TEST(FenroxRun, sourceWithExtensionQulIsRefusedBeforeAnyChange) {
 TEST(FenroxRun, oldBackupThatIsTheSourceItselfIsRefused) {
     TempDir dir;
     dir.write("LIES.QUL", source);
-    ASSERT_EQ(symlink("LIES.QUL", dir.pathOf("lies.txt").c_str()), 0);
+    ASSERT_EQ(symlink("LIES.QUL", dir.path("lies.txt").c_str()), 0);
     int exitCode = -1;
     std::string output = runFenrox(dir.path(), {"lies.txt"}, "j\n", exitCode);
     EXPECT_EQ(exitCode, 1);

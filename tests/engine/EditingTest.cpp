@@ -418,12 +418,12 @@ TEST(Compositions, LineCountAndModifiedFollowEdits) {
     setText(ed, "a\r\nb");
     type(ed, "\r\r");
     EXPECT_EQ(ed.extent.y, 4);
-    EXPECT_EQ(ed.cursorPos, ui::Point(0, 2));
+    EXPECT_EQ(ed.cursorPos, engine::TextPoint(0, 2));
     EXPECT_TRUE(ed.modified);
     ed.selectSpan(0, ed.length, false);
     ed.eraseSelection();
     EXPECT_EQ(ed.extent.y, 1);
-    EXPECT_EQ(ed.cursorPos, ui::Point(0, 0));
+    EXPECT_EQ(ed.cursorPos, engine::TextPoint(0, 0));
 
     PolicyEditor clip;
     engine::clipboardEditor = &clip;
