@@ -61,7 +61,7 @@ private:
     bool readInput();
     void collectEvents(int64_t nowMs);
     void collectTimedEvents(int64_t nowMs);
-    void deliver(ui::Event& ev);
+    void clampToScreen(ui::Event& ev) const;
     void writeAll(const std::string& bytes);
     std::string leaveBytes() const;
 
