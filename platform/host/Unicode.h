@@ -58,6 +58,11 @@ inline int decodeUtf8(const uint8_t* p, size_t n, char32_t& cp) {
     }
     return 0;
 }
+// Whether the n bytes at p (n > 0) are the start of a well-formed UTF-8
+// sequence that is not complete yet: more bytes could make them one that
+// decodeUtf8 takes. False for a whole sequence, for ASCII and for bytes that
+// no further bytes can make well-formed.
+bool isUtf8Prefix(const uint8_t* p, size_t n);
 // Writes the UTF-8 form of `cp` (at most 4 bytes) to `out`; answers its length.
 int encodeUtf8(char32_t cp, char* out);
 // Appends the UTF-8 form of `cp` to `s`.
@@ -157,13 +162,13 @@ struct Utf8Char {
     bool valid = false; // false: one invalid byte, shown as its code page 437 glyph
     char32_t base = 0;  // the first code point (valid) or the byte (invalid)
 };
+// The rest of nextUtf8Char for a character `c` of `len` bytes so far that
+// zero-width code points may follow.
+Utf8Char withFollowingMarks(const uint8_t* p, size_t n, Utf8Char c, size_t len);
 // The character that begins at p, n bytes available (n > 0). Control
 // characters (below 0x20, 0x7F to 0x9F) never take zero-width code points after
 // them; a zero-width code point with no character before it in the same
 // run is a character of width 1 on its own.
-// The rest of nextUtf8Char for a character `c` of `len` bytes so far that
-// zero-width code points may follow.
-Utf8Char withFollowingMarks(const uint8_t* p, size_t n, Utf8Char c, size_t len);
 inline Utf8Char nextUtf8Char(const uint8_t* p, size_t n) {
     Utf8Char c;
     if (n == 0) {
