@@ -73,6 +73,7 @@ const KeyCase keyCases[] = {
     {"a letter is typed", "ab", 1, 1, {key('z')}, "azb", 2, "", "CLIP"},
     {"Tab is typed", "ab", 1, 1, {ui::kbTab}, "a\tb", 2, "", "CLIP"},
     {"F1 is left to others", "ab", 1, 1, {ui::kbF1}, "ab", 1, "", "CLIP", 0, true},
+    {"Alt-A is left to others", "ab", 1, 1, {0x1E00}, "ab", 1, "", "CLIP", 0, true},
     {"Ctrl-K B begins a block",
      "abc",
      0,
