@@ -38,6 +38,30 @@ bool environmentLocaleIsUtf8() {
     return utf8;
 }
 
+bool isUtf8Prefix(const uint8_t* p, size_t n) {
+    const uint8_t c0 = p[0];
+    size_t need = 0; // continuation bytes after the lead byte
+    uint8_t lo = 0x80, hi = 0xBF;
+    if (c0 >= 0xC2 && c0 <= 0xDF) {
+        need = 1;
+    } else if (c0 >= 0xE0 && c0 <= 0xEF) {
+        need = 2;
+        if (c0 == 0xE0) lo = 0xA0; // no overlong forms
+        if (c0 == 0xED) hi = 0x9F; // no surrogates
+    } else if (c0 >= 0xF0 && c0 <= 0xF4) {
+        need = 3;
+        if (c0 == 0xF0) lo = 0x90; // no overlong forms
+        if (c0 == 0xF4) hi = 0x8F; // nothing beyond U+10FFFF
+    } else {
+        return false;
+    }
+    if (n > need) return false;
+    for (size_t k = 1; k < n; ++k) {
+        if (p[k] < (k == 1 ? lo : 0x80) || p[k] > (k == 1 ? hi : 0xBF)) return false;
+    }
+    return true;
+}
+
 int encodeUtf8(char32_t cp, char* out) {
     if (cp < 0x80) {
         out[0] = static_cast<char>(cp);

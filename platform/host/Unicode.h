@@ -58,6 +58,11 @@ inline int decodeUtf8(const uint8_t* p, size_t n, char32_t& cp) {
     }
     return 0;
 }
+// Whether the n bytes at p (n > 0) are the start of a well-formed UTF-8
+// sequence that is not complete yet: more bytes could make them one that
+// decodeUtf8 takes. False for a whole sequence, for ASCII and for bytes that
+// no further bytes can make well-formed.
+bool isUtf8Prefix(const uint8_t* p, size_t n);
 // Writes the UTF-8 form of `cp` (at most 4 bytes) to `out`; answers its length.
 int encodeUtf8(char32_t cp, char* out);
 // Appends the UTF-8 form of `cp` to `s`.

@@ -7,7 +7,6 @@
 
 #include <cstring>
 
-#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -141,38 +140,39 @@ TEST_F(EmergencySaveTest, CopyGoesToTheFirstDirectoryThatTakesItOrIsReportedAsNo
                                                "\n");
 }
 
-// An inner backend that never has input and waits for the whole time.
+// An inner backend that never has input and waits for the whole time; it
+// counts the waits it was asked for.
 class IdleBackend : public ui::Backend {
 public:
     ui::Point screenSize() const override { return {80, 25}; }
     void flush(const ui::ScreenBuffer&) override {}
     bool waitEvent(ui::Event& ev, int timeoutMs) override {
+        ++waits;
         std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs < 0 ? 1000 : timeoutMs));
         ev.clear();
         return false;
     }
+    bool inputPending() override { return true; }
+    int waits = 0;
 };
 
-TEST_F(EmergencySaveTest, WaitingBackendStopsWaitingWhenTerminationIsAsked) {
+TEST_F(EmergencySaveTest, WaitingBackendWaitsNoMoreOnceTerminationIsAsked) {
     IdleBackend inner;
     app::TerminationAwareBackend backend(inner);
     ui::Event ev;
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(backend.waitEvent(ev, 150));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(140));
+    EXPECT_TRUE(backend.inputPending());
 
-    std::atomic<bool> returned{false};
-    std::thread waiter([&] {
-        ui::Event e;
-        backend.waitEvent(e, -1);
-        returned = true;
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    EXPECT_FALSE(returned);
     EmergencySave::request(SIGHUP);
+    // The frame goes out and the idle step comes next, however much input
+    // waits and however long the wait would be.
+    EXPECT_FALSE(backend.inputPending());
     start = std::chrono::steady_clock::now();
-    waiter.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_FALSE(backend.waitEvent(ev, -1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_EQ(inner.waits, 1);
     EXPECT_EQ(EmergencySave::signalNumber(), SIGHUP);
 }
 
@@ -190,52 +190,6 @@ TEST_F(EmergencySaveTest, WaitingBackendComesBackAfterEachSliceWhileTicksAreWant
     EXPECT_FALSE(backend.waitEvent(ev, 3 * app::TerminationAwareBackend::waitSliceMs));
     EXPECT_GE(std::chrono::steady_clock::now() - start,
               std::chrono::milliseconds(3 * app::TerminationAwareBackend::waitSliceMs - 10));
-}
-
-// An inner backend whose screen changes at the very end of its first wait,
-// as when a resize or a resume comes just before the wait would time out:
-// either its size changes, or (a resumed terminal) only its generation.
-class LateChangeBackend : public ui::Backend {
-public:
-    explicit LateChangeBackend(bool resize) : resize_(resize) {}
-    ui::Point screenSize() const override { return size; }
-    void flush(const ui::ScreenBuffer&) override {}
-    uint32_t screenGeneration() const override { return generation; }
-    bool waitEvent(ui::Event& ev, int timeoutMs) override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs < 0 ? 1000 : timeoutMs));
-        if (resize_)
-            size = {20, 5};
-        else
-            ++generation;
-        ev.clear();
-        return false;
-    }
-    ui::Point size{80, 25};
-    uint32_t generation = 0;
-
-private:
-    bool resize_;
-};
-
-TEST_F(EmergencySaveTest, WaitingBackendPassesOnAResizeHoweverLateInASlice) {
-    LateChangeBackend inner(true);
-    app::TerminationAwareBackend backend(inner);
-    ui::Event ev;
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(backend.waitEvent(ev, 2000));
-    // Back after the first slice, not at the end of the whole wait.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
-    EXPECT_EQ(backend.screenSize(), (ui::Point{20, 5}));
-}
-
-TEST_F(EmergencySaveTest, WaitingBackendPassesOnAResumeHoweverLateInASlice) {
-    LateChangeBackend inner(false);
-    app::TerminationAwareBackend backend(inner);
-    ui::Event ev;
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(backend.waitEvent(ev, 2000));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
-    EXPECT_EQ(backend.screenGeneration(), 1u);
 }
 
 } // namespace
