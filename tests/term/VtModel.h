@@ -15,8 +15,8 @@
 // in its colours, so the writer must write it again.
 
 #include <string>
-#include <utility>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace termtest {
