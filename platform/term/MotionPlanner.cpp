@@ -215,17 +215,7 @@ Motion MotionPlanner::plan(int x, int y, const ui::Cell* row, bool thenWrite,
     }
     // A carriage return first, then down or up and to the right; rewriting
     // from the margin needs the same attribute as from the cursor.
-    const int crLength = codes_.crLength();
-    if (crLength > 0 && (x < st.x || st.pendingWrap) && crLength + vertical < best.cost) {
-        const int cost = crLength + vertical + horizontalCost(0, x, y, row, st, hz);
-        if (cost < best.cost) {
-            best = Motion{};
-            best.cost = cost;
-            best.carriageReturn = true;
-            best.vertical = v;
-            best.horizontal = hz;
-        }
-    }
+    if (x < st.x || st.pendingWrap) tryCarriageReturn(x, y, row, st, v, vertical, best);
     return best;
 }
 
@@ -239,23 +229,26 @@ Motion MotionPlanner::planFromUnknownColumn(int x, int y, const ui::Cell* row, c
         best.cost = codes_.column(x).cost;
         best.horizontal = Motion::hAbsolute;
     }
-    const int crLength = codes_.crLength();
-    if (crLength > 0 && crLength < best.cost) {
+    if (codes_.crLength() > 0 && codes_.crLength() < best.cost) {
         Motion::Vertical v;
         const int vertical = verticalCost(st.y, y, v);
-        if (crLength + vertical < best.cost) {
-            Motion::Horizontal hz;
-            const int cost = crLength + vertical + horizontalCost(0, x, y, row, st, hz);
-            if (cost < best.cost) {
-                best = Motion{};
-                best.cost = cost;
-                best.carriageReturn = true;
-                best.vertical = v;
-                best.horizontal = hz;
-            }
-        }
+        tryCarriageReturn(x, y, row, st, v, vertical, best);
     }
     return best;
+}
+
+void MotionPlanner::tryCarriageReturn(int x, int y, const ui::Cell* row, const TermState& st,
+                                      Motion::Vertical v, int vertical, Motion& best) const {
+    const int crLength = codes_.crLength();
+    if (crLength <= 0 || crLength + vertical >= best.cost) return;
+    Motion::Horizontal hz;
+    const int cost = crLength + vertical + horizontalCost(0, x, y, row, st, hz);
+    if (cost >= best.cost) return;
+    best = Motion{};
+    best.cost = cost;
+    best.carriageReturn = true;
+    best.vertical = v;
+    best.horizontal = hz;
 }
 
 int MotionPlanner::rewriteCost(int from, int to, int y, const ui::Cell* row, const TermState& st,

@@ -82,6 +82,10 @@ private:
     // is cup.
     Motion planFromUnknownColumn(int x, int y, const ui::Cell* row, const TermState& st,
                                  Motion best) const;
+    // Makes `best` a carriage return, then `v` (which costs `vertical`) and
+    // the horizontal motion from the margin to x, where that costs less.
+    void tryCarriageReturn(int x, int y, const ui::Cell* row, const TermState& st,
+                           Motion::Vertical v, int vertical, Motion& best) const;
     // moveTo on the cursor's row, no wrap pending.
     void moveAlongRow(int x, int y, const ui::Cell* row, TermState& st, Bytes& out) const;
     int horizontalCost(int from, int to, int y, const ui::Cell* row, const TermState& st,
