@@ -159,10 +159,10 @@ TEST_F(FileEditorSaveTest, EveryFailingStepLeavesFileAndBackupAsTheyWere) {
     };
     using host::FileFaults;
     using host::FileOp;
-    // With backups on, the renames are: the old backup aside, the file to
-    // its backup, the new version to the file's name.
+    // With backups on, the renames are: the new version to the file's name,
+    // the link to the old file to the backup's.
     const std::vector<Case> cases = {
-        {"new file refused", true, [] { FileFaults::fail(FileOp::create, EACCES); },
+        {"no room for a new file", true, [] { FileFaults::fail(FileOp::create, ENOSPC); },
          engine::dcCreateFailed},
         {"disk full part-way", true, [] { FileFaults::fail(FileOp::write, ENOSPC, 1, 3); },
          engine::dcWriteFailed},
@@ -174,7 +174,7 @@ TEST_F(FileEditorSaveTest, EveryFailingStepLeavesFileAndBackupAsTheyWere) {
         {"close reports a delayed error", true, [] { FileFaults::fail(FileOp::close, EIO); },
          engine::dcWriteFailed},
         {"new version cannot take the name", true,
-         [] { FileFaults::failOnly(FileOp::rename, EIO, 3); }, engine::dcWriteFailed},
+         [] { FileFaults::failOnly(FileOp::rename, EIO, 1); }, engine::dcWriteFailed},
         {"new version cannot replace the file", false,
          [] { FileFaults::failOnly(FileOp::rename, EIO, 1); }, engine::dcWriteFailed},
     };
@@ -215,10 +215,10 @@ TEST_F(FileEditorSaveTest, AFailedBackupStepStillSavesAndKeepsTheOldBackup) {
     using host::FileFaults;
     using host::FileOp;
     const std::vector<Case> cases = {
-        {"old backup cannot move aside",
-         [](const TempDir&) { FileFaults::failOnly(FileOp::rename, EACCES, 1); },
+        {"no link to the old file",
+         [](const TempDir&) { FileFaults::failOnly(FileOp::link, EIO, 1); },
          {"doc.txt", "doc.txt.BAK"}},
-        {"file cannot become the backup",
+        {"the link cannot take the backup's name",
          [](const TempDir&) { FileFaults::failOnly(FileOp::rename, EACCES, 2); },
          {"doc.txt", "doc.txt.BAK"}},
         {"backup name taken by a directory",
@@ -348,15 +348,16 @@ TEST_F(FileEditorSaveTest, RootKeepsOwnerGroupAndMode) {
     }
 }
 
-TEST_F(FileEditorSaveTest, WhereTheOwnerCannotBeKeptTheSetIdBitsGo) {
-    // A world-writable set-ID file of root, in a directory everyone may
-    // write, saved by nobody: the new version is nobody's, so it must not
-    // carry root's set-user-ID bit.
+TEST_F(FileEditorSaveTest, WhereTheOwnerCannotBeKeptTheFileIsRewrittenInPlace) {
+    // A world-writable file of root, in a directory everyone may write,
+    // saved by nobody: a new file would be nobody's, so the old one is
+    // rewritten and stays root's. The host drops the set-user-ID bit of a
+    // file another user writes.
     std::filesystem::create_directory(dir.path("open"));
     ::chmod(dir.path("open").c_str(), 0777);
     dir.write("open/f", "old\n");
-    ::chmod(dir.path("open/f").c_str(), 06666);
-    const uid_t owner = statOf("open/f").st_uid;
+    ::chmod(dir.path("open/f").c_str(), 04666);
+    const struct stat before = statOf("open/f");
     const std::string path = dir.path("open/f");
     const int outcome = runInChild(
         [&] {
@@ -369,9 +370,15 @@ TEST_F(FileEditorSaveTest, WhereTheOwnerCannotBeKeptTheSetIdBitsGo) {
     if (outcome == childNotRun) GTEST_SKIP() << "privileges could not be dropped";
     ASSERT_EQ(outcome, 0);
     const struct stat st = statOf("open/f");
-    if (st.st_uid == owner) GTEST_SKIP() << "the saver owned the file already";
+    if (before.st_uid == 65534) GTEST_SKIP() << "the saver owned the file already";
+    EXPECT_EQ(st.st_ino, before.st_ino);
+    EXPECT_EQ(st.st_uid, before.st_uid);
+    EXPECT_EQ(st.st_gid, before.st_gid);
     EXPECT_EQ(st.st_mode & 07777, 0666u);
     EXPECT_EQ(dir.read("open/f"), "new old\n");
+    // The backup is a copy, the saver's own.
+    EXPECT_EQ(dir.read("open/f.BAK"), "old\n");
+    EXPECT_EQ(entries("open"), (std::vector<std::string>{"f", "f.BAK"}));
 }
 
 TEST_F(FileEditorSaveTest, NewFileGetsTheUmask) {
