@@ -226,8 +226,7 @@ TEST(Unicode, WidthsLettersAndCaseFolding) {
     for (char32_t cp = 0x20; cp <= 0x10FFFF; ++cp) {
         const bool narrow = host::isPlainNarrow(cp) && cp != 0x7F && (cp < 0x80 || cp >= 0xA0);
         if (narrow || host::isPlainWide(cp)) {
-            ASSERT_EQ(host::charWidthSlow(cp), narrow ? 1 : 2)
-                << std::hex << static_cast<uint32_t>(cp);
+            ASSERT_EQ(host::charWidthSlow(cp), narrow ? 1 : 2) << std::hex << static_cast<uint32_t>(cp);
             ASSERT_TRUE(host::isShownSlow(cp)) << std::hex << static_cast<uint32_t>(cp);
             ASSERT_FALSE(host::isZeroWidthSlow(cp)) << std::hex << static_cast<uint32_t>(cp);
         }
