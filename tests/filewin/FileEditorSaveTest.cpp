@@ -598,6 +598,34 @@ TEST_F(FileEditorSaveTest, AFullDiskFailsTheRewriteInPlaceBeforeAByteChanges) {
               (std::vector<std::string>{"alias", "big.txt", "big.txt.BAK", "filler"}));
 }
 
+TEST_F(FileEditorSaveTest, AFullDiskFailsTheRewriteInPlaceOfNobodyBeforeAByteChanges) {
+    // nobody's file in a directory nobody may not write, on a full disk:
+    // the save goes in place, and no copy can be made.
+    if (::geteuid() != 0) GTEST_SKIP() << "the file cannot be given to nobody";
+    SmallFileSystem fs(dir.path("small"));
+    if (!fs.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+    std::filesystem::create_directory(dir.path("small/closed"));
+    const std::string old = std::string(20000, 'o') + "\n";
+    dir.write("small/closed/big.txt", old);
+    ASSERT_EQ(::chown(dir.path("small/closed/big.txt").c_str(), 65534, 65534), 0);
+    dir.write("small/filler", std::string(40 * 1024, 'f'));
+    const std::string path = dir.path("small/closed/big.txt");
+    const int outcome = runInChild(
+        [&] {
+            HookLog child;
+            auto ed = open(path);
+            type(*ed, std::string(30000, 'z'));
+            const bool saved = ed->save();
+            return (saved ? 1 : 0) |
+                   (child.codes() == std::vector<uint16_t>{engine::dcWriteFailed} ? 0 : 2);
+        },
+        5, true);
+    if (outcome == childNotRun) GTEST_SKIP() << "privileges could not be dropped";
+    EXPECT_EQ(outcome, 0) << "1 saved, 2 not one dcWriteFailed";
+    EXPECT_EQ(dir.read("small/closed/big.txt"), old);
+    EXPECT_EQ(entries("small/closed"), std::vector<std::string>{"big.txt"});
+}
+
 // A POSIX access ACL as the host stores it in system.posix_acl_access:
 // the owner rw, user 1234 r, the group r, mask r, others nothing.
 std::string sampleAcl() {
