@@ -3,8 +3,10 @@
 #   build    the compiler, CMake, Ninja and the terminal library (make build,
 #            run, install);
 #   package  build, and dpkg-dev, which finds the package's dependencies;
-#   test     build, the test and benchmark libraries, and the programs the
-#            tests drive (tmux, git, the manual page and package tools).
+#   test     build, the test and benchmark libraries, libvterm (the terminal
+#            emulator the tests show the program's output on), and the
+#            programs the tests drive (tmux, git, the manual page and
+#            package tools).
 # Without an argument it installs everything (test). As root it runs
 # apt-get itself, showing what it installs and its progress; otherwise it
 # names the command to run and fails.
@@ -12,7 +14,7 @@ set -euo pipefail
 target=${1:-test}
 build_packages=(cmake ninja-build g++ make libncurses-dev libutf8proc-dev ncurses-base ncurses-term)
 package_packages=(dpkg-dev)
-test_packages=(libgtest-dev libgmock-dev libbenchmark-dev tmux python3 git
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev tmux python3 git
                mandoc groff-base dpkg-dev clang libclang-rt-14-dev)
 case "$target" in
 build) packages=("${build_packages[@]}") ;;

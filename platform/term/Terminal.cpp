@@ -135,6 +135,10 @@ void Terminal::sizeChanged() {
     ++generation_;
     querySize();
     writer_->setScreenSize(size_.x, size_.y);
+    // The writer has forgotten the character set in use as well: the last
+    // frame may have left the alternate set on, in which the next frame's
+    // letters would come out as line graphics.
+    writeAll(writer_->startSequence());
     TerminalRestore::setLeaveBytes(leaveBytes());
 }
 

@@ -4,6 +4,7 @@
 // box only without a file; and tolmek as git's editor.
 
 #include "../support/TempDir.h"
+#include "Harness.h"
 #include "TmuxSession.h"
 
 #include <fcntl.h>
@@ -22,72 +23,9 @@
 
 namespace {
 
+using namespace e2e;
+
 using namespace std::chrono_literals;
-
-std::string tolmekPath() {
-    const char* build = std::getenv("TOLMEK_BUILD_DIR");
-    return std::string(build ? build : "build") + "/tolmek";
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-bool exists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
-// What a program without a terminal wrote, and how it ended.
-struct Outcome {
-    std::string out;
-    std::string err;
-    int status = -1; // the exit code, -1 when it did not exit normally
-};
-
-// Reads `fd` to its end.
-std::string drain(int fd) {
-    std::string text;
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
-        if (n > 0) text.append(buf, static_cast<size_t>(n));
-    ::close(fd);
-    return text;
-}
-
-// Runs `argv` with standard input from /dev/null and both outputs in
-// files, so that neither is a terminal.
-Outcome runWithoutTerminal(const std::vector<std::string>& argv) {
-    Outcome result;
-    FILE* out = std::tmpfile();
-    FILE* err = std::tmpfile();
-    if (!out || !err) return result;
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int null = ::open("/dev/null", O_RDONLY);
-        ::dup2(null, STDIN_FILENO);
-        ::dup2(::fileno(out), STDOUT_FILENO);
-        ::dup2(::fileno(err), STDERR_FILENO);
-        std::vector<char*> args;
-        for (const std::string& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        ::execv(args[0], args.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        result.status = WEXITSTATUS(status);
-    ::lseek(::fileno(out), 0, SEEK_SET);
-    ::lseek(::fileno(err), 0, SEEK_SET);
-    result.out = drain(::dup(::fileno(out)));
-    result.err = drain(::dup(::fileno(err)));
-    std::fclose(out);
-    std::fclose(err);
-    return result;
-}
 
 // The test's scratch directory; `dir / "name"` is a path in it.
 class Dir : public TempDir {
@@ -121,7 +59,7 @@ TEST(TolmekCommandLine, HelpVersionAndUnknownOptionsNeedNoTerminal) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> argv = {tolmekPath()};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
-        Outcome o = runWithoutTerminal(argv);
+        Outcome o = run(argv);
         EXPECT_EQ(o.status, c.status);
         if (c.outStart.empty())
             EXPECT_EQ(o.out, "");
@@ -133,7 +71,7 @@ TEST(TolmekCommandLine, HelpVersionAndUnknownOptionsNeedNoTerminal) {
             EXPECT_NE(o.err.find(c.errHas), std::string::npos) << o.err;
     }
     // The version is the whole of its output.
-    EXPECT_EQ(runWithoutTerminal({tolmekPath(), "--version"}).out, version);
+    EXPECT_EQ(run({tolmekPath(), "--version"}).out, version);
 }
 
 class TolmekCommandLineSession : public ::testing::Test {
@@ -287,16 +225,12 @@ TEST_F(TolmekCommandLineSession, WithoutAFileTheStartUpIsTheAboutBox) {
 }
 
 TEST_F(TolmekCommandLineSession, GitCommitsTheMessageTypedInTolmek) {
-    int status = -1;
-    runProgram({"git", "--version"}, &status);
-    if (status != 0) GTEST_SKIP() << "git is not installed";
+    if (run({"git", "--version"}).status != 0) GTEST_SKIP() << "git is not installed";
     const std::string repo = dir / "repo";
     ::mkdir(repo.c_str(), 0755);
-    runProgram({"git", "-C", repo, "init", "-q"}, &status);
-    ASSERT_EQ(status, 0);
+    ASSERT_EQ(run({"git", "-C", repo, "init", "-q"}).status, 0);
     std::ofstream(repo + "/notes") << "notes\n";
-    runProgram({"git", "-C", repo, "add", "notes"}, &status);
-    ASSERT_EQ(status, 0);
+    ASSERT_EQ(run({"git", "-C", repo, "add", "notes"}).status, 0);
 
     std::map<std::string, std::string> env = environment();
     env["EDITOR"] = tolmekPath();
@@ -304,6 +238,7 @@ TEST_F(TolmekCommandLineSession, GitCommitsTheMessageTypedInTolmek) {
     env["GIT_AUTHOR_NAME"] = env["GIT_COMMITTER_NAME"] = "Tester";
     env["GIT_AUTHOR_EMAIL"] = env["GIT_COMMITTER_EMAIL"] = "tester@example.org";
     TmuxSession tmux;
+    int status = -1;
     ASSERT_TRUE(tmux.start("exec git commit", repo, env));
     ASSERT_TRUE(tmux.waitForText("COMMIT_EDITMSG")) << tmux.screenText();
     tmux.type("Message typed in tolmek");
@@ -314,7 +249,7 @@ TEST_F(TolmekCommandLineSession, GitCommitsTheMessageTypedInTolmek) {
     tmux.keys({"M-x"});
     ASSERT_TRUE(tmux.waitForExit(&status)) << tmux.screenText();
     EXPECT_EQ(status, 0) << tmux.screenText();
-    EXPECT_EQ(runProgram({"git", "-C", repo, "log", "-1", "--format=%s"}),
+    EXPECT_EQ(run({"git", "-C", repo, "log", "-1", "--format=%s"}).out,
               "Message typed in tolmek\n");
 }
 

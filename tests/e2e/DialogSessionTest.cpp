@@ -8,6 +8,7 @@
 // on replace" off; and the bytes that Save (F2) puts on the disk, backup
 // included.
 
+#include "Harness.h"
 #include "StyledScreen.h"
 #include "TmuxSession.h"
 
@@ -24,18 +25,10 @@
 
 namespace {
 
+using namespace e2e;
+
 using namespace std::chrono_literals;
 using Rect = StyledScreen::Rect;
-
-std::string tolmekPath() {
-    const char* build = std::getenv("TOLMEK_BUILD_DIR");
-    return std::string(build ? build : "build") + "/tolmek";
-}
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 const std::string original = "Alpha beta\r\n"
                              "alphabet Beta alpha\r\n"
@@ -287,6 +280,35 @@ TEST_F(DialogSessionTest, FindAndReplaceThroughTheirDialogs) {
     int status = -1;
     ASSERT_TRUE(tmux.waitForExit(&status)) << tmux.screenText();
     EXPECT_EQ(status, 0);
+}
+
+TEST_F(DialogSessionTest, TextAfterAResizeIsNotDrawnWithLineGraphics) {
+    // Without UTF-8 the frames come through the alternate character set;
+    // a frame that ends in it before a resize must not leave the next
+    // frame's letters in it.
+    ASSERT_TRUE(tmux.start("exec " + tolmekPath() + " f.txt", dir_.string(),
+                           {{"LANG", "C"}, {"LC_ALL", "C"}}));
+    ASSERT_TRUE(tmux.waitForText("alphabet Beta alpha", 30s)) << tmux.screenText();
+    resize(41, 12);
+    ASSERT_TRUE(tmux.waitFor([&](const std::string&) { return tmux.screen().size() == 12; }))
+        << tmux.screenText();
+    // The Open dialog, wider than the screen: its Cancel button shows.
+    tmux.keys({"F3"});
+    ASSERT_TRUE(tmux.waitForText("Can")) << tmux.screenText();
+    tmux.keys({"Escape"});
+    ASSERT_TRUE(tmux.waitFor([&](const std::string& text) {
+        return text.find("Can") == std::string::npos;
+    })) << tmux.screenText();
+    resize(80, 25);
+    ASSERT_TRUE(tmux.waitFor([&](const std::string&) {
+        const std::vector<std::string> rows = tmux.screen();
+        return rows.size() == 25 && rows.back().rfind(" Alt-X Exit", 0) == 0;
+    })) << tmux.screenText();
+    // tmux shows the cells it keeps in the alternate set after a shift out.
+    const std::string styled = tmux.tmux({"capture-pane", "-p", "-e"});
+    const std::string menuBar = styled.substr(0, styled.find('\n'));
+    EXPECT_EQ(menuBar.find('\x0E'), std::string::npos) << menuBar;
+    EXPECT_EQ(menuBar.find("\033(0"), std::string::npos) << menuBar;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // edited and saved with LF line ends beside its backup, and a FIFO is
 // neither loaded nor written, without the program waiting on it.
 
+#include "Harness.h"
 #include "TmuxSession.h"
 
 #include <gtest/gtest.h>
@@ -19,12 +20,9 @@
 
 namespace {
 
-using namespace std::chrono_literals;
+using namespace e2e;
 
-std::string tolmekPath() {
-    const char* build = std::getenv("TOLMEK_BUILD_DIR");
-    return std::string(build ? build : "build") + "/tolmek";
-}
+using namespace std::chrono_literals;
 
 class SaveSessionTest : public ::testing::Test {
 protected:

@@ -7,6 +7,7 @@
 // failed write; and the shell-out's words.
 
 #include "../support/TempDir.h"
+#include "Harness.h"
 #include "TmuxSession.h"
 
 #include <fcntl.h>
@@ -28,33 +29,9 @@
 
 namespace {
 
+using namespace e2e;
+
 using namespace std::chrono_literals;
-
-std::string tolmekPath() {
-    const char* build = std::getenv("TOLMEK_BUILD_DIR");
-    std::string path = std::string(build ? build : "build") + "/tolmek";
-    char real[PATH_MAX];
-    return ::realpath(path.c_str(), real) ? real : path;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-bool exists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
-template <typename F> bool eventually(F test, std::chrono::milliseconds timeout = 10s) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!test()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
 
 // True while `pid` is a process that has not ended (a zombie has ended).
 bool processRuns(pid_t pid) {
@@ -69,14 +46,6 @@ class Dir : public TempDir {
 public:
     std::string operator/(const std::string& name) const { return path(name); }
 };
-
-// Quotes `s` for /bin/sh.
-std::string quoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
 
 class SignalSessionTest : public ::testing::Test {
 protected:
@@ -109,11 +78,12 @@ protected:
     // can be read; standard error goes to err.txt.
     void startTolmek(TmuxSession& tmux, const std::string& printer = "",
                      const std::string& before = "", const std::string& args = "") {
-        const std::string script = "ulimit -c 0; " + before + quoted(tolmekPath()) + args + " 2>" +
-                                   quoted(dir / "err.txt") + "; echo $? > " +
-                                   quoted(dir / "status.txt") + "; stty -a > " +
-                                   quoted(dir / "stty.txt") + "; exec sleep 60";
-        ASSERT_TRUE(tmux.start("exec sh -c " + quoted(script), dir.path(), environment(printer)));
+        const std::string script = "ulimit -c 0; " + before + shellQuoted(tolmekPath()) + args +
+                                   " 2>" + shellQuoted(dir / "err.txt") + "; echo $? > " +
+                                   shellQuoted(dir / "status.txt") + "; stty -a > " +
+                                   shellQuoted(dir / "stty.txt") + "; exec sleep 60";
+        ASSERT_TRUE(
+            tmux.start("exec sh -c " + shellQuoted(script), dir.path(), environment(printer)));
         // Files named on the command line open at once, without the About box.
         if (!args.empty()) {
             ASSERT_TRUE(tmux.waitForText("Alt-X Exit")) << tmux.screenText();
@@ -276,7 +246,7 @@ TEST_F(SignalSessionTest, RepeatedSignalsSaveIntoTheNextPlaceWhereTheDirectoryIs
 TEST_F(SignalSessionTest, PrinterCommandThatRunsOnNeverFreezesTheProgram) {
     dir.write("docs/a.txt", "alpha\r\n");
     TmuxSession tmux;
-    startTolmek(tmux, "|echo $$ >> " + quoted(dir / "jobs") + "; exec sleep 100");
+    startTolmek(tmux, "|echo $$ >> " + shellQuoted(dir / "jobs") + "; exec sleep 100");
     open(tmux, dir / "docs/a.txt");
     const auto printed = std::chrono::steady_clock::now();
     tmux.keys({"C-F9"});
@@ -330,7 +300,7 @@ TEST_F(SignalSessionTest, SignalEndsAPrintWhoseCommandStopsReading) {
         text += "line " + std::to_string(i) + " of a long letter to print\r\n";
     dir.write("docs/long.txt", text);
     TmuxSession tmux;
-    startTolmek(tmux, "|echo $$ > " + quoted(dir / "job") + "; exec sleep 100");
+    startTolmek(tmux, "|echo $$ > " + shellQuoted(dir / "job") + "; exec sleep 100");
     open(tmux, dir / "docs/long.txt");
     ASSERT_TRUE(tmux.waitForText("Not enough memory")) << tmux.screenText();
     tmux.keys({"Enter"});
@@ -383,7 +353,7 @@ TEST_F(SignalSessionTest, ShellOutSaysHowToReturn) {
     TmuxSession tmux;
     auto env = environment();
     env["COMSPEC"] = dir / "interp";
-    ASSERT_TRUE(tmux.start("exec " + quoted(tolmekPath()), dir.path(), env));
+    ASSERT_TRUE(tmux.start("exec " + shellQuoted(tolmekPath()), dir.path(), env));
     ASSERT_TRUE(tmux.waitForText("Made by Tessavorlin")) << tmux.screenText();
     tmux.keys({"Enter"});
     tmux.keys({"M-f"});

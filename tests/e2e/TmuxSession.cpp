@@ -1,44 +1,12 @@
 #include "TmuxSession.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
+#include "Harness.h"
+
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
-#include <thread>
-
-std::string runProgram(const std::vector<std::string>& argv, int* exitStatus) {
-    int out[2];
-    if (exitStatus) *exitStatus = -1;
-    if (argv.empty() || ::pipe2(out, O_CLOEXEC) != 0) return {};
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(out[1], STDOUT_FILENO);
-        int null = ::open("/dev/null", O_RDWR);
-        if (null >= 0) {
-            ::dup2(null, STDIN_FILENO);
-            ::dup2(null, STDERR_FILENO);
-        }
-        std::vector<char*> args;
-        for (const std::string& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        ::execvp(args[0], args.data());
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    std::string result;
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(out[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
-        if (n > 0) result.append(buf, static_cast<size_t>(n));
-    ::close(out[0]);
-    int status = 0;
-    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && exitStatus)
-        *exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
 
 TmuxSession::TmuxSession() {
     static std::atomic<int> counter{0};
@@ -56,15 +24,15 @@ TmuxSession::~TmuxSession() {
 }
 
 bool TmuxSession::available() {
-    int status = -1;
-    runProgram({"tmux", "-V"}, &status);
-    return status == 0;
+    return e2e::run({"tmux", "-V"}).status == 0;
 }
 
 std::string TmuxSession::tmux(const std::vector<std::string>& args, int* exitStatus) {
     std::vector<std::string> argv = {"tmux", "-L", socket_, "-f", "/dev/null"};
     argv.insert(argv.end(), args.begin(), args.end());
-    return runProgram(argv, exitStatus);
+    e2e::Outcome outcome = e2e::run(argv);
+    if (exitStatus) *exitStatus = outcome.status;
+    return outcome.out;
 }
 
 bool TmuxSession::start(const std::string& command, const std::string& dir,
@@ -106,6 +74,16 @@ void TmuxSession::keys(const std::vector<std::string>& names) {
     tmux(args);
 }
 
+void TmuxSession::bytes(const std::string& bytes) {
+    std::vector<std::string> args = {"send-keys", "-H"};
+    for (unsigned char c : bytes) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02x", c);
+        args.push_back(hex);
+    }
+    tmux(args);
+}
+
 std::vector<std::string> TmuxSession::screen() {
     std::string text = tmux({"capture-pane", "-p"});
     std::vector<std::string> rows;
@@ -131,12 +109,7 @@ std::string TmuxSession::screenText() {
 
 bool TmuxSession::waitFor(const std::function<bool(const std::string&)>& test,
                           std::chrono::milliseconds timeout) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (test(screenText())) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    return e2e::eventually([&] { return test(screenText()); }, timeout);
 }
 
 bool TmuxSession::waitForText(const std::string& text, std::chrono::milliseconds timeout) {
@@ -152,10 +125,5 @@ bool TmuxSession::paneDead(int* status) {
 }
 
 bool TmuxSession::waitForExit(int* status, std::chrono::milliseconds timeout) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (paneDead(status)) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    return e2e::eventually([&] { return paneDead(status); }, timeout);
 }

@@ -26,6 +26,9 @@ public:
 
     // Types `text` literally.
     void type(const std::string& text);
+    // Writes `bytes` to the program's input as they are (mouse reports,
+    // sequences no key name gives).
+    void bytes(const std::string& bytes);
     // Sends tmux key names ("Enter", "Escape", "F3", "M-x", "C-q").
     void keys(const std::vector<std::string>& names);
 
@@ -57,7 +60,3 @@ private:
     std::string socket_;
     bool started_ = false;
 };
-
-// Runs `argv` and answers its standard output; `exitStatus` gets the exit
-// status (-1 when it could not be run).
-std::string runProgram(const std::vector<std::string>& argv, int* exitStatus = nullptr);

@@ -4,6 +4,7 @@
 // termination signal; and the refusal to run without a terminal.
 
 #include "../support/TempDir.h"
+#include "Harness.h"
 #include "TmuxSession.h"
 
 #include <fcntl.h>
@@ -24,32 +25,9 @@
 
 namespace {
 
+using namespace e2e;
+
 using namespace std::chrono_literals;
-
-std::string tolmekPath() {
-    const char* build = std::getenv("TOLMEK_BUILD_DIR");
-    return std::string(build ? build : "build") + "/tolmek";
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-bool exists(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
-}
-
-// Polls until `test` holds or `timeout` passes.
-template <typename F> bool eventually(F test, std::chrono::milliseconds timeout = 10s) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!test()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
 
 // The test's scratch directory; `dir / "name"` is a path in it.
 class Dir : public TempDir {
@@ -262,30 +240,9 @@ TEST_F(TolmekSessionTest, TerminationSignalDuringTheAboutBoxEndsTheProgram) {
 
 TEST(TolmekWithoutTerminal, RefusesToStart) {
     if (!exists(tolmekPath())) GTEST_SKIP() << tolmekPath() << " is not built";
-    int err[2];
-    ASSERT_EQ(::pipe(err), 0);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, STDIN_FILENO);
-        ::dup2(null, STDOUT_FILENO);
-        ::dup2(err[1], STDERR_FILENO);
-        ::close(err[0]);
-        ::execl(tolmekPath().c_str(), "tolmek", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(err[1]);
-    std::string message;
-    char buf[512];
-    ssize_t n;
-    while ((n = ::read(err[0], buf, sizeof buf)) > 0)
-        message.append(buf, static_cast<size_t>(n));
-    ::close(err[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_NE(WEXITSTATUS(status), 0);
-    EXPECT_NE(message.find("terminal"), std::string::npos) << message;
+    const Outcome outcome = run({tolmekPath()});
+    EXPECT_NE(outcome.status, 0);
+    EXPECT_NE(outcome.err.find("terminal"), std::string::npos) << outcome.err;
 }
 
 } // namespace

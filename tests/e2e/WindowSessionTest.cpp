@@ -5,6 +5,7 @@
 // arrow keys, zoomed with F5 and back, and closed with Alt-F3, with the
 // desktop background and the status line's enabled keys following.
 
+#include "Harness.h"
 #include "StyledScreen.h"
 #include "TmuxSession.h"
 
@@ -19,12 +20,9 @@
 
 namespace {
 
-using namespace std::chrono_literals;
+using namespace e2e;
 
-std::string tolmekPath() {
-    const char* build = std::getenv("TOLMEK_BUILD_DIR");
-    return std::string(build ? build : "build") + "/tolmek";
-}
+using namespace std::chrono_literals;
 
 using Rect = StyledScreen::Rect;
 

@@ -6,10 +6,12 @@
 // picture left on the screen, after a normal end, after SIGTERM and after a
 // crash.
 
+#include "Harness.h"
+#include "TmuxSession.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,130 +25,24 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 using namespace std::chrono_literals;
 
-// Runs `argv` (no shell) and answers its standard output. A command that
-// starts a server (which keeps its standard output) runs with `capture`
-// false, its output going nowhere.
-std::string run(const std::vector<std::string>& argv, int* status = nullptr, bool capture = true) {
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (capture)
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    else
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, out[1]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid;
-    int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string text;
-    if (rc == 0) {
-        char buf[4096];
-        ssize_t n;
-        while ((n = read(out[0], buf, sizeof buf)) > 0)
-            text.append(buf, static_cast<size_t>(n));
-        int st = 0;
-        waitpid(pid, &st, 0);
-        if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    } else if (status) {
-        *status = -1;
-    }
-    close(out[0]);
-    return text;
+// Starts keyview under `termName` in `tmux`; the shell around it reports
+// the exit status and the terminal modes afterwards.
+bool startKeyview(TmuxSession& tmux, const std::string& keyview, const std::string& termName) {
+    // keyview and the shell after it end by themselves, so that a test
+    // killed halfway leaves no server behind for long.
+    std::string script = "TERM=";
+    script += termName;
+    script += " LC_ALL=C.UTF-8 timeout --foreground 120 \"$0\"; echo \"exit=$?\"; "
+              "stty -a | tr -s ' ;\\n' '\\n' | grep -x -e icanon -e -icanon -e "
+              "echo -e -echo -e isig -e -isig -e opost -e -opost | tr '\\n' ' '; "
+              "echo modes; sleep 30";
+    return tmux.start("exec sh -c " + e2e::shellQuoted(script) + " " + e2e::shellQuoted(keyview),
+                      "/", {});
 }
-
-// A tmux server of the test's own, killed at the end.
-class Tmux {
-public:
-    Tmux() : socket_("keyview-" + std::to_string(getpid()) + "-" + std::to_string(++count_)) {}
-    ~Tmux() {
-        tmux({"kill-server"});
-        const char* dir = std::getenv("TMUX_TMPDIR");
-        std::string path = std::string(dir && *dir ? dir : "/tmp") + "/tmux-" +
-                           std::to_string(getuid()) + "/" + socket_;
-        unlink(path.c_str());
-    }
-
-    std::string tmux(std::vector<std::string> args, int* status = nullptr, bool capture = true) {
-        args.insert(args.begin(), {"tmux", "-L", socket_, "-f", "/dev/null"});
-        return run(args, status, capture);
-    }
-
-    // Starts keyview under `termName` in window `window`; the shell around
-    // it reports the exit status and the terminal modes afterwards.
-    bool start(const std::string& keyview, const std::string& termName, bool first) {
-        // keyview and the shell after it end by themselves, so that a test
-        // killed halfway leaves no server behind for long.
-        std::string script = "TERM=" + termName +
-                             " LC_ALL=C.UTF-8 timeout --foreground 120 \"$0\"; " +
-                             "echo \"exit=$?\"; " +
-                             "stty -a | tr -s ' ;\\n' '\\n' | grep -x -e icanon -e -icanon -e " +
-                             "echo -e -echo -e isig -e -isig -e opost -e -opost | tr '\\n' ' '; " +
-                             "echo modes; sleep 30";
-        int status = 0;
-        if (first)
-            tmux({"new-session", "-d", "-x", "80", "-y", "25", "sh", "-c", script, keyview},
-                 &status, false);
-        else
-            tmux({"new-window", "-d", "sh", "-c", script, keyview}, &status);
-        return status == 0;
-    }
-
-    std::string screen(const std::string& window) {
-        return tmux({"capture-pane", "-p", "-t", window});
-    }
-
-    // Polls the screen of `window` until `test` holds; false after `limit`.
-    bool waitFor(const std::string& window, const std::function<bool(const std::string&)>& test,
-                 std::chrono::milliseconds limit = 20000ms) {
-        auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            if (test(screen(window))) return true;
-            std::this_thread::sleep_for(5ms);
-        }
-        return false;
-    }
-
-    bool waitForText(const std::string& window, const std::string& text,
-                     std::chrono::milliseconds limit = 20000ms) {
-        return waitFor(
-            window, [&](const std::string& s) { return s.find(text) != std::string::npos; }, limit);
-    }
-
-    void keys(const std::string& window, const std::vector<std::string>& names) {
-        std::vector<std::string> args = {"send-keys", "-t", window};
-        args.insert(args.end(), names.begin(), names.end());
-        tmux(args);
-    }
-
-    // Writes `bytes` to the program's input as they are.
-    void bytes(const std::string& window, const std::string& bytes) {
-        std::vector<std::string> args = {"send-keys", "-t", window, "-H"};
-        for (unsigned char c : bytes) {
-            char hex[3];
-            std::snprintf(hex, sizeof hex, "%02x", c);
-            args.push_back(hex);
-        }
-        tmux(args);
-    }
-
-private:
-    static inline int count_ = 0;
-    std::string socket_;
-};
 
 // The text of line number `n` ("#0012 ..." without the number), or "".
 std::string lineNumbered(const std::string& screen, int n) {
@@ -194,12 +90,12 @@ std::vector<Key> hostKeyList() {
         {"M-0", 0x8100, 8},
     };
     for (int i = 0; i < 10; ++i) {
-        std::string f = "F" + std::to_string(i + 1);
+        const std::string f = std::string("F").append(std::to_string(i + 1));
         uint16_t step = static_cast<uint16_t>(i << 8);
         keys.push_back({f, static_cast<uint16_t>(0x3B00 + step), 0});
-        keys.push_back({"S-" + f, static_cast<uint16_t>(0x5400 + step), 3});
-        keys.push_back({"C-" + f, static_cast<uint16_t>(0x5E00 + step), 4});
-        keys.push_back({"M-" + f, static_cast<uint16_t>(0x6800 + step), 8});
+        keys.push_back({std::string("S-").append(f), static_cast<uint16_t>(0x5400 + step), 3});
+        keys.push_back({std::string("C-").append(f), static_cast<uint16_t>(0x5E00 + step), 4});
+        keys.push_back({std::string("M-").append(f), static_cast<uint16_t>(0x6800 + step), 8});
     }
     return keys;
 }
@@ -207,14 +103,11 @@ std::vector<Key> hostKeyList() {
 class KeyView : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        const char* build = std::getenv("TOLMEK_BUILD_DIR");
-        keyview_ = std::string(build ? build : ".") + "/keyview";
+        keyview_ = e2e::builtProgram("keyview");
         ASSERT_EQ(access(keyview_.c_str(), X_OK), 0) << "no " << keyview_;
-        int status = 0;
-        run({"tmux", "-V"}, &status);
-        if (status != 0) GTEST_SKIP() << "tmux is not installed";
-        ASSERT_TRUE(tmux_.start(keyview_, GetParam(), true));
-        ASSERT_TRUE(tmux_.waitForText(window_, "keyview ready")) << tmux_.screen(window_);
+        if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+        ASSERT_TRUE(startKeyview(tmux_, keyview_, GetParam()));
+        ASSERT_TRUE(tmux_.waitForText("keyview ready", 20s)) << tmux_.screenText();
     }
 
     // Sends `send`, then waits until line `number_ + expected.size()` shows
@@ -224,8 +117,8 @@ protected:
         send();
         const int last = number_ + static_cast<int>(expected.size());
         const bool shown = tmux_.waitFor(
-            window_, [&](const std::string& s) { return !lineNumbered(s, last).empty(); });
-        const std::string screen = tmux_.screen(window_);
+            [&](const std::string& s) { return !lineNumbered(s, last).empty(); }, 20s);
+        const std::string screen = tmux_.screenText();
         ASSERT_TRUE(shown) << what << ": line " << last << " never came\n" << screen;
         for (size_t i = 0; i < expected.size(); ++i)
             EXPECT_EQ(lineNumbered(screen, number_ + 1 + static_cast<int>(i)), expected[i])
@@ -234,9 +127,8 @@ protected:
         EXPECT_TRUE(lineNumbered(screen, last + 1).empty()) << what << ": extra events\n" << screen;
     }
 
-    Tmux tmux_;
+    TmuxSession tmux_;
     std::string keyview_;
-    std::string window_ = "0";
     int number_ = 0;
 };
 
@@ -250,19 +142,19 @@ TEST_P(KeyView, EveryKeyOfTheListDecodes) {
             names.push_back(keys[i].name);
             expected.push_back(keyLine(keys[i]));
         }
-        expectLines([&] { tmux_.keys(window_, names); }, expected, "keys from " + names[0]);
+        expectLines([&] { tmux_.keys(names); }, expected, "keys from " + names[0]);
     }
     // Esc alone becomes Esc after a short wait.
-    expectLines([&] { tmux_.keys(window_, {"Escape"}); }, {"key 011B mods 00 flags 00"}, "Esc");
+    expectLines([&] { tmux_.keys({"Escape"}); }, {"key 011B mods 00 flags 00"}, "Esc");
 }
 
 TEST_P(KeyView, MouseReportsAndRepeat) {
     const std::string plain = " w+0 mods 00 flags 00";
     expectLines(
         [&] {
-            tmux_.bytes(window_, "\033[<0;5;3M\033[<0;5;3m\033[<0;5;3M\033[<0;5;3m"
-                                 "\033[<65;10;5M\033[<4;2;2M\033[<4;2;2m"
-                                 "\033[<0;3;8M\033[<32;4;8M\033[<0;4;8m");
+            tmux_.bytes("\033[<0;5;3M\033[<0;5;3m\033[<0;5;3M\033[<0;5;3m"
+                        "\033[<65;10;5M\033[<4;2;2M\033[<4;2;2m"
+                        "\033[<0;3;8M\033[<32;4;8M\033[<0;4;8m");
         },
         {"down 4,2 b01 dbl0" + plain, "up 4,2 b00 dbl0" + plain, "down 4,2 b01 dbl1" + plain,
          "up 4,2 b00 dbl0" + plain, "wheel 9,4 b00 dbl0 w+1 mods 00 flags 00",
@@ -270,32 +162,32 @@ TEST_P(KeyView, MouseReportsAndRepeat) {
          "down 2,7 b01 dbl0" + plain, "move 3,7 b01 dbl0" + plain, "up 3,7 b00 dbl0" + plain},
         "mouse");
     // Held without moving: repeats come.
-    tmux_.bytes(window_, "\033[<0;20;10M");
-    ASSERT_TRUE(tmux_.waitForText(window_, "auto 19,9 b01")) << tmux_.screen(window_);
-    tmux_.bytes(window_, "\033[<0;20;10m");
-    ASSERT_TRUE(tmux_.waitForText(window_, "up 19,9 b00")) << tmux_.screen(window_);
+    tmux_.bytes("\033[<0;20;10M");
+    ASSERT_TRUE(tmux_.waitForText("auto 19,9 b01")) << tmux_.screenText();
+    tmux_.bytes("\033[<0;20;10m");
+    ASSERT_TRUE(tmux_.waitForText("up 19,9 b00")) << tmux_.screenText();
 }
 
 TEST_P(KeyView, PasteResizeAndGivingTheTerminalBack) {
     tmux_.tmux({"set-buffer", "-b", "kv", "ab\ncd"});
     expectLines(
         [&] {
-            tmux_.tmux({"paste-buffer", "-p", "-b", "kv", "-t", window_});
+            tmux_.tmux({"paste-buffer", "-p", "-b", "kv"});
         },
         {"key 1E61 mods 00 flags 00", "key 3062 mods 00 flags 00", "key 1C0D mods 00 flags 00",
          "key 2E63 mods 00 flags 00", "key 2064 mods 00 flags 00"},
         "paste");
     expectLines(
         [&] {
-            tmux_.tmux({"resize-window", "-t", window_, "-x", "100", "-y", "30"});
+            tmux_.tmux({"resize-window", "-x", "100", "-y", "30"});
         },
         {"size 100x30"}, "resize");
-    ASSERT_TRUE(tmux_.waitForText(window_, "size 100x30 utf8 1"));
+    ASSERT_TRUE(tmux_.waitForText("size 100x30 utf8 1"));
 
     // F12 ends keyview: cooked mode again, the picture stays above the prompt.
-    tmux_.keys(window_, {"F12"});
-    ASSERT_TRUE(tmux_.waitForText(window_, "modes")) << tmux_.screen(window_);
-    std::string screen = tmux_.screen(window_);
+    tmux_.keys({"F12"});
+    ASSERT_TRUE(tmux_.waitForText("modes")) << tmux_.screenText();
+    std::string screen = tmux_.screenText();
     EXPECT_NE(screen.find("exit=0"), std::string::npos) << screen;
     EXPECT_TRUE(std::regex_search(screen, std::regex("(^| )icanon ")) &&
                 std::regex_search(screen, std::regex("(^| )echo ")) &&
@@ -304,27 +196,27 @@ TEST_P(KeyView, PasteResizeAndGivingTheTerminalBack) {
     EXPECT_NE(screen.find("size 100x30"), std::string::npos) << "picture gone\n" << screen;
 
     // SIGTERM: the same, with the signal's exit status.
-    ASSERT_TRUE(tmux_.start(keyview_, GetParam(), false));
-    const std::string second = "1";
-    ASSERT_TRUE(tmux_.waitForText(second, "keyview ready"));
+    TmuxSession second;
+    ASSERT_TRUE(startKeyview(second, keyview_, GetParam()));
+    ASSERT_TRUE(second.waitForText("keyview ready", 20s));
     std::smatch pid;
-    screen = tmux_.screen(second);
+    screen = second.screenText();
     ASSERT_TRUE(std::regex_search(screen, pid, std::regex("pid ([0-9]+)")));
     kill(std::stoi(pid[1]), SIGTERM);
-    ASSERT_TRUE(tmux_.waitForText(second, "modes")) << tmux_.screen(second);
-    screen = tmux_.screen(second);
+    ASSERT_TRUE(second.waitForText("modes", 20s)) << second.screenText();
+    screen = second.screenText();
     EXPECT_NE(screen.find("exit=143"), std::string::npos) << screen;
     EXPECT_TRUE(std::regex_search(screen, std::regex("(^| )icanon ")) &&
                 std::regex_search(screen, std::regex("(^| )echo ")))
         << screen;
 
     // A crash (abort): the same, with SIGABRT's exit status.
-    ASSERT_TRUE(tmux_.start(keyview_, GetParam(), false));
-    const std::string third = "2";
-    ASSERT_TRUE(tmux_.waitForText(third, "keyview ready"));
-    tmux_.keys(third, {"F11"});
-    ASSERT_TRUE(tmux_.waitForText(third, "modes")) << tmux_.screen(third);
-    screen = tmux_.screen(third);
+    TmuxSession third;
+    ASSERT_TRUE(startKeyview(third, keyview_, GetParam()));
+    ASSERT_TRUE(third.waitForText("keyview ready", 20s));
+    third.keys({"F11"});
+    ASSERT_TRUE(third.waitForText("modes", 20s)) << third.screenText();
+    screen = third.screenText();
     EXPECT_NE(screen.find("exit=134"), std::string::npos) << screen;
     EXPECT_TRUE(std::regex_search(screen, std::regex("(^| )icanon ")) &&
                 std::regex_search(screen, std::regex("(^| )echo ")))
