@@ -661,9 +661,17 @@ TEST_F(FileEditorSaveTest, AclsAndExtendedAttributesSurviveEveryKindOfSave) {
     struct Case {
         const char* name;
         bool secondLink;
+        bool asNobody; // the file and its directory nobody's, saved by nobody
     };
-    for (const Case& c : {Case{"by rename", false}, Case{"in place", true}}) {
+    const Case cases[] = {
+        {"by rename, root", false, false},
+        {"in place, root", true, false},
+        {"by rename, nobody", false, true},
+        {"in place, nobody", true, true},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.asNobody && ::geteuid() != 0) continue;
         std::filesystem::remove_all(dir.path("w"));
         std::filesystem::create_directory(dir.path("w"));
         const std::string path = dir.path("w/doc.txt");
@@ -673,13 +681,31 @@ TEST_F(FileEditorSaveTest, AclsAndExtendedAttributesSurviveEveryKindOfSave) {
             ::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
             GTEST_SKIP() << "no extended attributes or ACLs here";
         if (c.secondLink) ASSERT_EQ(::link(path.c_str(), dir.path("w/alias").c_str()), 0);
-        auto ed = open(path);
-        type(*ed, "new ");
-        ASSERT_TRUE(ed->save());
+        if (c.asNobody) {
+            ASSERT_EQ(::chown(dir.path("w").c_str(), 65534, 65534), 0);
+            ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+        }
+        const ino_t inode = statOf("w/doc.txt").st_ino;
+        const int outcome = runInChild(
+            [&] {
+                HookLog child;
+                auto ed = open(path);
+                type(*ed, "new ");
+                return (ed->save() ? 0 : 1) | (child.calls.empty() ? 0 : 2);
+            },
+            5, c.asNobody);
+        if (outcome == childNotRun) GTEST_SKIP() << "privileges could not be dropped";
+        EXPECT_EQ(outcome, 0) << "1 not saved, 2 a message";
         EXPECT_EQ(dir.read("w/doc.txt"), "new old\n");
         EXPECT_EQ(attributeOf(path, "user.note"), "kept");
         EXPECT_EQ(attributeOf(path, "system.posix_acl_access"), acl);
         EXPECT_EQ(statOf("w/doc.txt").st_mode & 07777, 0640u);
+        EXPECT_EQ(statOf("w/doc.txt").st_uid, c.asNobody ? 65534u : ::geteuid());
+        if (c.secondLink) {
+            EXPECT_EQ(statOf("w/doc.txt").st_ino, inode);
+            EXPECT_EQ(statOf("w/alias").st_ino, inode);
+        }
+        EXPECT_EQ(dir.read("w/doc.txt.BAK"), "old\n");
     }
 }
 
