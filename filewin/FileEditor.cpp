@@ -280,6 +280,7 @@ bool FileEditor::loadText() {
     // read (and can take the file's size whatever it held).
     resetText(0);
     diskKnown_ = false;
+    diskAbsent_ = false;
     host::File file;
     // Reading only: a file the user may read but not write loads.
     if (!file.openReadOnly(fileName)) {
@@ -362,6 +363,12 @@ bool FileEditor::save() {
     return fileName.empty() ? saveAs() : saveText();
 }
 
+void FileEditor::noteMissingFile() {
+    diskName_ = host::expandPath(fileName);
+    diskKnown_ = true;
+    diskAbsent_ = true;
+}
+
 bool FileEditor::saveAs() {
     if (EditorDialogHook(engine::dcAskFileName, &fileName) == ui::cmdCancel) return false;
     fileName = host::expandPath(fileName);
@@ -403,7 +410,7 @@ bool FileEditor::saveText() {
             return false;
         }
         // Another program's work is not overwritten unasked.
-        if (diskKnown_ && diskName_ == target && !disk_.sameState(found) &&
+        if (diskKnown_ && diskName_ == target && (diskAbsent_ || !disk_.sameState(found)) &&
             EditorDialogHook(engine::dcAskChangedOnDisk, &fileName) != ui::cmdYes)
             return false;
     }
@@ -426,6 +433,7 @@ bool FileEditor::saveText() {
     disk_ = saved;
     diskName_ = target;
     diskKnown_ = true;
+    diskAbsent_ = false;
     modified = false;
     requestUpdate(engine::refreshStatus);
     return true;

@@ -66,6 +66,10 @@ public:
     bool loadText();
     // Saves under `fileName`, asking for a name first when there is none.
     bool save();
+    // Notes that `fileName` named no file when this text was started for
+    // it, so that a save asks before it overwrites a file that another
+    // program made there meanwhile.
+    void noteMissingFile();
     // Asks for a name, takes it (expanded) and writes the text there. The
     // clipboard stays nameless.
     bool saveAs();
@@ -115,6 +119,7 @@ private:
     host::FileIdentity disk_;
     std::string diskName_;
     bool diskKnown_ = false;
+    bool diskAbsent_ = false; // known: there was no file of that name
 };
 
 } // namespace filewin

@@ -799,6 +799,33 @@ TEST_F(FileEditorSaveTest, AFileChangedByAnotherProgramIsOverwrittenOnlyWhenTheU
     }
 }
 
+TEST_F(FileEditorSaveTest, AFileMadeByAnotherProgramWhereNoneWasIsOverwrittenOnlyAfterYes) {
+    for (const uint16_t answer : {uint16_t(ui::cmdNo), uint16_t(ui::cmdYes)}) {
+        SCOPED_TRACE(answer);
+        std::filesystem::remove(dir.path("new.txt"));
+        log.calls.clear();
+        log.answer = [answer](uint16_t, void*) { return answer; };
+        auto ed = open("");
+        ed->fileName = dir.path("new.txt");
+        ed->noteMissingFile();
+        type(*ed, "mine\n");
+        dir.write("new.txt", "theirs\n");
+        EXPECT_EQ(ed->save(), answer == ui::cmdYes);
+        EXPECT_EQ(log.codes(), std::vector<uint16_t>{engine::dcAskChangedOnDisk});
+        EXPECT_EQ(dir.read("new.txt"), answer == ui::cmdYes ? "mine\n" : "theirs\n");
+    }
+    // Where the name stays free, the first save asks nothing.
+    log.calls.clear();
+    auto ed = open("");
+    ed->fileName = dir.path("other.txt");
+    ed->noteMissingFile();
+    type(*ed, "x");
+    EXPECT_TRUE(ed->save());
+    type(*ed, "y");
+    EXPECT_TRUE(ed->save());
+    EXPECT_TRUE(log.calls.empty());
+}
+
 TEST_F(FileEditorSaveTest, NoQuestionAfterTheProgramsOwnSaves) {
     struct Case {
         const char* name;
