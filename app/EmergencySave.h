@@ -15,10 +15,11 @@
 // letter.txt.SAV); an untitled text is saved as UNTITLED.SAV in the current
 // directory. When that name is taken, a number is added: letter.txt.SAV1,
 // letter.txt.SAV2 and so on. A name too long for the host with the suffix
-// is cut, with a checksum of the whole name before the suffix. An existing file is never replaced,
-// and no special file is ever opened (the copy is created new, without following a symbolic link).
-// Where the file's directory takes no copy, the copy goes to the current directory, then $HOME,
-// then /tmp. A copy is readable by its owner only.
+// is cut, with a checksum of the whole name before the suffix. An existing
+// file is never replaced, and no special file is ever opened (the copy is
+// created new, without following a symbolic link). Where the file's
+// directory takes no copy, the copy goes to the current directory, then
+// $HOME, then /tmp. A copy is readable by its owner only.
 
 #include <csignal>
 #include <cstdint>
