@@ -365,8 +365,15 @@ bool File::copyExtendedAttributes(const File& from) {
             return false;
         }
         if (::fsetxattr(fd_, name, value.data(), static_cast<size_t>(n), 0) != 0) {
-            setIoResult(errno);
-            return false;
+            // An attribute the new file got by itself (a security label the
+            // host gives every file) is kept although it may not be set.
+            const int error = errno;
+            std::vector<char> own(value.size() + 1);
+            const ssize_t m = ::fgetxattr(fd_, name, own.data(), own.size());
+            if (m != n || !std::equal(value.begin(), value.begin() + n, own.begin())) {
+                setIoResult(error);
+                return false;
+            }
         }
     }
     return true;

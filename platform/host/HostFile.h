@@ -98,8 +98,10 @@ public:
     bool takeAttributes(const FileInfo& info);
 
     // Gives the open file every extended attribute of `from` (ACLs among
-    // them); nothing to do where `from`'s file system has none. False with
-    // a pending error when one cannot be read or set.
+    // them); nothing to do where `from`'s file system has none. An
+    // attribute that may not be set but that the file already has with the
+    // same value counts as kept. False with a pending error when one cannot
+    // be read or set.
     bool copyExtendedAttributes(const File& from);
 
     // Reserves the disk blocks for a file of `size` bytes without changing
