@@ -148,6 +148,45 @@ TEST_F(SaveSessionTest, AFileChangedByAnotherProgramIsOverwrittenOnlyAfterYes) {
     }
 }
 
+TEST_F(SaveSessionTest, AFileWithTwoLinksStaysOneFile) {
+    std::ofstream(path("linked.txt"), std::ios::binary) << "shared\n";
+    ASSERT_EQ(::link(path("linked.txt").c_str(), path("alias.txt").c_str()), 0);
+    openFile("linked.txt");
+    ASSERT_TRUE(tmux.waitForText("shared")) << tmux.screenText();
+    tmux.type("both ");
+    ASSERT_TRUE(tmux.waitForText("both shared")) << tmux.screenText();
+    tmux.keys({"F2"});
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (read("alias.txt") != "both shared\n" && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(read("alias.txt"), "both shared\n");
+    EXPECT_EQ(read("linked.txt.BAK"), "shared\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(path("linked.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_nlink, 2u);
+}
+
+TEST_F(SaveSessionTest, AReadOnlyFileOpensForAnotherUserAndIsNeverReplaced) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the test runs the editor as nobody";
+    if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "no setpriv";
+    ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
+    std::ofstream(path("theirs.txt"), std::ios::binary) << "root's text\n";
+    ASSERT_EQ(::chmod(path("theirs.txt").c_str(), 0644), 0);
+    TmuxSession other;
+    ASSERT_TRUE(other.start("exec setpriv --reuid=65534 --regid=65534 --clear-groups " +
+                                tolmekPath() + " theirs.txt",
+                            dir_, {{"TOLMEK_PRINTER", "/dev/null"}, {"LANG", "C.UTF-8"}}));
+    ASSERT_TRUE(other.waitForText("root's text")) << other.screenText();
+    other.type("x");
+    other.keys({"F2"});
+    ASSERT_TRUE(other.waitForText("Error creating file")) << other.screenText();
+    EXPECT_EQ(read("theirs.txt"), "root's text\n");
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"theirs.txt"});
+}
+
 TEST_F(SaveSessionTest, FifoIsNeitherLoadedNorWritten) {
     ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0666), 0);
     openFile("pipe");
