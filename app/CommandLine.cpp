@@ -31,9 +31,9 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& args) {
         if (!optionsEnded && arg == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && arg.size() > 1 && arg.front() == '-') {
-            if (arg == "--help") {
+            if (arg == "--help" || arg == "-h") {
                 result.action = CommandLine::Action::help;
-            } else if (arg == "--version") {
+            } else if (arg == "--version" || arg == "-V") {
                 result.action = CommandLine::Action::version;
             } else {
                 result.action = CommandLine::Action::unknownOption;
@@ -53,7 +53,7 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& args) {
 
 std::string usageText() {
     return "Usage: tolmek [+LINE] [FILE]...\n"
-           "       tolmek --help | --version\n"
+           "       tolmek -h | --help | -V | --version\n"
            "\n"
            "A multi-window text editor for the terminal.\n"
            "\n"
@@ -63,11 +63,12 @@ std::string usageText() {
            "start of line LINE (from 1) of the FILE that follows it. Without a\n"
            "FILE, the editor starts with its About box.\n"
            "\n"
-           "  --help     show this text and exit\n"
-           "  --version  show the name and version and exit\n"
-           "  --         end the options: every later argument is a FILE\n"
+           "  -h, --help     show this text and exit\n"
+           "  -V, --version  show the name and version and exit\n"
+           "  --             end the options: every later argument is a FILE\n"
            "\n"
-           "F10 opens the menu bar, Alt-X quits. See tolmek(1) for the keys.\n";
+           "F1 lists the keys, F10 opens the menu bar, F2 saves, Alt-X quits.\n"
+           "See tolmek(1) for more.\n";
 }
 
 } // namespace app

@@ -1,6 +1,6 @@
 #pragma once
-// The command line of tolmek: `tolmek [+LINE] [FILE]...`, `--help`,
-// `--version` and `--`, taken apart before the terminal is touched.
+// The command line of tolmek: `tolmek [+LINE] [FILE]...`, `--help` (`-h`),
+// `--version` (`-V`) and `--`, taken apart before the terminal is touched.
 
 #include <string>
 #include <string_view>
@@ -28,8 +28,8 @@ struct CommandLine {
     std::string badOption;
 };
 
-// Takes apart the arguments after the program name. The first of --help,
-// --version or an unknown option decides the action; "--" ends the
+// Takes apart the arguments after the program name. The first of --help or -h,
+// --version or -V, or an unknown option decides the action; "--" ends the
 // options, so every later argument is a FILE, also one that begins with
 // "-" or "+". "-" alone is a FILE. "+" followed by digits only is the line
 // of the next FILE (+0 counts as 1, a huge number as the last line); a

@@ -26,7 +26,12 @@ bool DialogPrintFeedback::stopRequested() {
 }
 
 void DialogPrintFeedback::showCannotRead(const std::string& name, int error) {
-    std::string text = "Cannot print " + name + ": " + std::strerror(error) + ".";
+    ui::MessageText text;
+    text.program("Cannot print ")
+        .host(name)
+        .program(": ")
+        .program(std::strerror(error))
+        .program(".");
     ui::messageBox(text, ui::mfError | ui::mfOKButton);
 }
 

@@ -5,6 +5,7 @@
 #include "app/EditorMenus.h"
 #include "app/EmergencySave.h"
 #include "app/FilePrinter.h"
+#include "app/HelpWindow.h"
 #include "app/NoticeBox.h"
 #include "app/PrintJobNotice.h"
 #include "filewin/EditorWindow.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/ChDirDialog.h"
 #include "platform/ui/Commands.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/MenuBar.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StatusLine.h"
@@ -98,6 +100,13 @@ ui::View* EditorApplication::createMenuBar(const ui::Rect& bounds) {
 
 void EditorApplication::handleEvent(ui::Event& ev) {
     ui::Program::handleEvent(ev);
+    // F1 reaches the program only where no dialog or menu runs: they take
+    // their events themselves.
+    if (ev.what == ui::evKeyDown && ev.keyDown.keyCode == ui::kbF1) {
+        showHelp();
+        clearEvent(ev);
+        return;
+    }
     if (ev.what != ui::evCommand) return;
     switch (ev.message.command) {
     case ui::cmdNew:
@@ -241,6 +250,18 @@ void EditorApplication::showClipboard() {
     if (!clipboardWindow) return;
     clipboardWindow->select();
     if (!clipboardWindow->isVisible()) clipboardWindow->show();
+}
+
+void EditorApplication::showHelp() {
+    ui::Desktop* desk = ui::Desktop::of(this);
+    if (!desk) return;
+    for (ui::View* v : desk->children()) {
+        if (auto* help = dynamic_cast<HelpWindow*>(v)) {
+            help->select();
+            return;
+        }
+    }
+    desk->insertWindow(new HelpWindow(desk->getExtent()));
 }
 
 void EditorApplication::printFile() {

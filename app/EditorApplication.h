@@ -3,7 +3,8 @@
 // bar and the status line; the application commands New, Open, Change Dir,
 // Show Clipboard and Print; the numbering and cascading of the windows; the
 // hidden clipboard window; the About box at start-up; the DOS shell; and
-// the emergency save when the program is told to end.
+// the emergency save when the program is told to end; the Help window on
+// F1.
 
 #include "app/CommandLine.h"
 #include "app/PrinterPort.h"
@@ -97,6 +98,9 @@ public:
     void newUntitledWindow();
     // Brings the clipboard window to the front and shows it.
     void showClipboard();
+    // Brings the Help window to the front, opening it over the whole
+    // desktop where there is none. No number and no file name change.
+    void showHelp();
     // Prints the file lastFileName from disk.
     void printFile();
 

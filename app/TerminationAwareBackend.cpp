@@ -48,4 +48,8 @@ bool TerminationAwareBackend::waitEvent(ui::Event& ev, int timeoutMs) {
     }
 }
 
+bool TerminationAwareBackend::inputPending() {
+    return !EmergencySave::requested() && inner_.inputPending();
+}
+
 } // namespace app

@@ -29,10 +29,13 @@ public:
     // Waits in slices; answers false at once when termination was asked,
     // and after a slice while ticks are wanted.
     bool waitEvent(ui::Event& ev, int timeoutMs) override;
+    // A request to end goes first: the frame is not held back for input.
+    bool inputPending() override;
     bool exhausted() const override { return inner_.exhausted(); }
     uint32_t screenGeneration() const override { return inner_.screenGeneration(); }
     void suspend() override { inner_.suspend(); }
     void resume() override { inner_.resume(); }
+    void setClipboard(std::string_view text) override { inner_.setClipboard(text); }
 
 private:
     ui::Backend& inner_;

@@ -177,3 +177,88 @@ std::string_view cutAtCharacter(std::string_view text, size_t maxBytes, Charset 
     }
     return text.substr(0, end);
 }
+
+size_t utf8SequenceAt(std::string_view text, char32_t& codePoint) {
+    if (text.empty()) return 0;
+    uint8_t lead = static_cast<uint8_t>(text[0]);
+    size_t length;
+    char32_t value;
+    if (lead < 0x80) {
+        codePoint = lead;
+        return 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        value = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        value = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        value = lead & 0x07;
+    } else {
+        return 0; // a continuation byte, an overlong lead or beyond U+10FFFF
+    }
+    if (text.size() < length) return 0;
+    for (size_t i = 1; i < length; ++i) {
+        uint8_t byte = static_cast<uint8_t>(text[i]);
+        if ((byte & 0xC0) != 0x80) return 0;
+        value = (value << 6) | (byte & 0x3F);
+    }
+    // Overlong forms, UTF-16 surrogates and values beyond U+10FFFF are not
+    // characters.
+    constexpr char32_t smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (value < smallest[length] || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
+        return 0;
+    codePoint = value;
+    return length;
+}
+
+std::string escapedName(std::string_view name, Charset charset) {
+    std::string out;
+    out.reserve(name.size());
+    auto escape = [&out](std::string_view bytes) {
+        for (char c : bytes) {
+            uint8_t byte = static_cast<uint8_t>(c);
+            out += '\\';
+            out += static_cast<char>('0' + (byte >> 6));
+            out += static_cast<char>('0' + ((byte >> 3) & 7));
+            out += static_cast<char>('0' + (byte & 7));
+        }
+    };
+    size_t i = 0;
+    while (i < name.size()) {
+        uint8_t byte = static_cast<uint8_t>(name[i]);
+        size_t length = 1;
+        bool safe;
+        if (byte < 0x20 || byte == 0x7F) {
+            safe = false;
+        } else if (byte < 0x80) {
+            safe = true;
+        } else {
+            switch (charset) {
+            case Charset::Utf8: {
+                char32_t codePoint = 0;
+                size_t sequence = utf8SequenceAt(name.substr(i), codePoint);
+                safe = sequence > 0 && !(codePoint >= 0x80 && codePoint <= 0x9F);
+                length = sequence > 0 ? sequence : 1;
+                break;
+            }
+            case Charset::Latin1:
+                safe = byte >= 0xA0;
+                break;
+            case Charset::Cp437:
+                safe = true; // the PC code page has a glyph for every byte from 0x80 on
+                break;
+            default:
+                safe = false; // only 7-bit text is a character here
+                break;
+            }
+        }
+        if (safe)
+            out.append(name.substr(i, length));
+        else
+            escape(name.substr(i, length));
+        i += length;
+    }
+    return out;
+}

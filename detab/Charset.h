@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,14 @@ std::string upperCase(std::string_view text, Charset charset);
 
 /// Converts a code page 437 text into the given encoding (ASCII falls back to transliteration).
 std::string fromCp437(std::string_view cp437Text, Charset charset);
+
+/// Returns the length of the valid UTF-8 sequence at the start of text and sets codePoint to
+/// its value; returns 0 when text is empty or does not start with a complete, valid sequence.
+size_t utf8SequenceAt(std::string_view text, char32_t& codePoint);
+
+/// Returns a host name as it may be written to a terminal: each control character (C0, DEL,
+/// C1) and each byte that is not a character of the charset becomes a "\ooo" escape.
+std::string escapedName(std::string_view name, Charset charset);
 
 /// Returns the longest prefix of text of at most maxBytes bytes that does not split a character.
 std::string_view cutAtCharacter(std::string_view text, size_t maxBytes, Charset charset);

@@ -73,6 +73,7 @@ Console::Console(Charset charset) : charset_(charset) {
 }
 
 Console::~Console() {
+    stopDeferring();
     leaveRawMode();
     for (int& fd : wakePipe) {
         if (fd >= 0) ::close(fd);
@@ -104,13 +105,34 @@ void Console::resetColours() {
     if (outputIsTerminal_) writeRaw("\033[0m");
 }
 
+void Console::deferBreaks() {
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    breaksDeferred_ = sigprocmask(SIG_BLOCK, &interrupt, nullptr) == 0;
+}
+
+void Console::stopDeferring() {
+    if (!breaksDeferred_) return;
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
+    breaksDeferred_ = false;
+}
+
 void Console::holdBreaks() {
     breaksHeld_ = true;
-    heldBreakPending_ = breakPending != 0;
+    sigset_t waiting;
+    bool deferredBreak =
+        breaksDeferred_ && sigpending(&waiting) == 0 && sigismember(&waiting, SIGINT) == 1;
+    heldBreakPending_ = breakPending != 0 || deferredBreak;
+    stopDeferring();
 }
 
 void Console::releaseBreaks() {
     breaksHeld_ = false;
+    stopDeferring();
 }
 
 bool Console::breakRequested() const {
@@ -187,6 +209,7 @@ bool Console::readTerminalLine(std::string& line) {
             break;
         }
     }
+    if (!broken) writeRaw(editor.finish());
     leaveRawMode();
     if (broken) return false;
     newline();
@@ -208,8 +231,13 @@ bool Console::readPipedLine(std::string& line) {
     }
     if (complete && !raw.empty() && raw.back() == '\r') raw.pop_back();
     line = std::string(cutAtCharacter(raw, typedLineLimit, charset_));
-    // The line is echoed as a terminal would have shown it while typed.
-    writeRaw(line);
+    // The line is echoed as a terminal would have shown it while typed: a
+    // TAB as a space, and on a terminal a control character or a stray byte
+    // as an escape.
+    std::string shown = line;
+    for (char& c : shown)
+        if (c == '\t') c = ' ';
+    writeRaw(outputIsTerminal_ ? escapedName(shown, charset_) : shown);
     newline();
     return true;
 }

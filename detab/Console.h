@@ -21,6 +21,8 @@ public:
 
     /// Returns the encoding of names and texts on this console.
     Charset charset() const { return charset_; }
+    /// True when standard output is a terminal (names shown there are escaped).
+    bool outputIsTerminal() const { return outputIsTerminal_; }
     /// Clears the screen and homes the cursor, when standard output is a terminal.
     void clearScreen();
     /// Writes text and moves to the next line; false when a Ctrl-Break ends the run instead.
@@ -33,7 +35,11 @@ public:
     bool readLine(std::string& line);
     /// Sets the text colours back to the normal ones, when standard output is a terminal.
     void resetColours();
-    /// Holds back Ctrl-Break from now on; only one already pending still acts at the next text.
+    /// Keeps a Ctrl-Break from arriving until holdBreaks or releaseBreaks, so that a file
+    /// operation in between can be told apart from one that came before or after it.
+    void deferBreaks();
+    /// Holds back Ctrl-Break from now on; only one that came before, deferred ones included,
+    /// still acts at the next text.
     void holdBreaks();
     /// Lets Ctrl-Break act at the next text again.
     void releaseBreaks();
@@ -50,10 +56,13 @@ private:
     // Waits up to timeoutMs (negative: for ever) for a byte of standard input.
     int readByte(int timeoutMs);
     void writeRaw(std::string_view bytes);
+    // Lets a deferred Ctrl-Break arrive.
+    void stopDeferring();
 
     Charset charset_;
     bool inputIsTerminal_ = false;
     bool outputIsTerminal_ = false;
+    bool breaksDeferred_ = false;
     bool breaksHeld_ = false;
     bool heldBreakPending_ = false;
 };

@@ -72,6 +72,12 @@ std::string FenroxRun::text(std::string_view cp437) const {
     return fromCp437(cp437, console_.charset());
 }
 
+std::string FenroxRun::shown(std::string_view name) const {
+    // On a terminal no name may drive it; elsewhere names are the host's bytes.
+    if (!console_.outputIsTerminal()) return std::string(name);
+    return escapedName(name, console_.charset());
+}
+
 int FenroxRun::fail(int errorNumber, ProgramPoint point) {
     console_.resetColours();
     console_.newline();
@@ -129,13 +135,13 @@ int FenroxRun::run(std::string_view commandTail) {
 
     con.newline();
     con.newline();
-    if (!con.print(text(working) + sourceName + text(renameNote) + backupName_ + ")"))
+    if (!con.print(text(working) + shown(sourceName) + text(renameNote) + shown(backupName_) + ")"))
         return exitUnchanged;
 
     std::optional<std::string> sourceEntry = findRegularFile(givenName, sourceName, charset);
     if (!sourceEntry) {
         con.newline();
-        con.print(sourceName + text(notFound));
+        con.print(shown(sourceName) + text(notFound));
         return exitUnchanged;
     }
     // A backup that is the source itself would be deleted as the old backup
@@ -143,14 +149,21 @@ int FenroxRun::run(std::string_view commandTail) {
     // already ends in .QUL, by a link for one whose old backup is the same
     // file.
     if (backupName_ == sourceName) return refuse(ownBackupRefused);
-    if (std::optional<std::string> backupEntry =
-            findRegularFile(backupName_, backupName_, charset)) {
+    if (std::optional<std::string> backupEntry = findEntry(backupName_, backupName_, charset)) {
         if (isSameFile(*sourceEntry, *backupEntry)) return refuse(backupIsSourceRefused);
         if (std::optional<int> ended = clearOldBackup(*backupEntry)) return *ended;
     }
 
-    if (int err = renameNoReplace(*sourceEntry, backupName_))
+    // A Ctrl-Break that comes while the rename is under way is told by
+    // whether it came before the breaks are held, not by where the rename
+    // got to: one that came before acts at the next text, after the rename;
+    // one that comes later waits until the copy is complete.
+    con.deferBreaks();
+    if (int err = renameNoReplace(*sourceEntry, backupName_)) {
+        con.releaseBreaks();
         return failFileCall(err, FileCall::Rename, ProgramPoint::renameSource);
+    }
+    con.holdBreaks();
     return processRenamedSource(*sourceEntry);
 }
 
@@ -161,9 +174,10 @@ std::optional<int> FenroxRun::clearOldBackup(const std::string& backupEntry) {
         return exitUnchanged;
     if (upperCase(firstField(answer), console_.charset()) != "J") return cancel();
     // A backup without any write permission is read-only: like the PC's
-    // read-only attribute, it protects the file from being deleted.
+    // read-only attribute, it protects the file from being deleted. A
+    // symbolic link is deleted itself, never what it points to.
     struct stat info;
-    if (stat(backupEntry.c_str(), &info) == 0 && (info.st_mode & 0222) == 0)
+    if (lstat(backupEntry.c_str(), &info) == 0 && (info.st_mode & 0222) == 0)
         return fail(errAccessDenied, ProgramPoint::deleteBackup);
     if (unlink(backupEntry.c_str()) != 0)
         return failFileCall(errno, FileCall::Delete, ProgramPoint::deleteBackup);
@@ -223,10 +237,8 @@ std::optional<int> FenroxRun::countLines(Count& count) {
 
 int FenroxRun::processRenamedSource(const std::string& sourceEntry) {
     Console& con = console_;
-    // The passes print nothing: a Ctrl-Break that arrives from here on
-    // waits until the new file is complete.
-    con.holdBreaks();
-
+    // The passes print nothing, and Ctrl-Break is held since the rename: one
+    // that arrives from here on waits until the new file is complete.
     Count count{};
     if (std::optional<int> failed = countLines(count)) return *failed;
 
@@ -242,10 +254,10 @@ int FenroxRun::processRenamedSource(const std::string& sourceEntry) {
     if (!reader.isValid() || !writer.isValid()) return fail(errNoMemory, ProgramPoint::copyBuffers);
 
     con.newline();
-    // Only a Ctrl-Break that was already waiting before the rename stops
-    // here. The copy is not made then, so the run reports it as one that
-    // did not get its work done.
-    if (!con.print(text(processing))) return exitUnchanged;
+    // Only a Ctrl-Break that came before the breaks were held stops here.
+    // The source has been renamed and the copy is not made then, so the run
+    // is neither unchanged nor complete.
+    if (!con.print(text(processing))) return exitInterrupted;
 
     std::string_view line;
     for (int16_t copied = 0; copied < count.lines; ++copied) {

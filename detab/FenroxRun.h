@@ -10,8 +10,9 @@
 #include <string_view>
 
 // The exit codes of a run besides the run-time error numbers.
-constexpr int exitComplete = 0;  // the new file is complete
-constexpr int exitUnchanged = 1; // the run ended before it changed anything
+constexpr int exitComplete = 0;      // the new file is complete
+constexpr int exitUnchanged = 1;     // the run ended before it changed anything
+constexpr int exitInterrupted = 130; // a Ctrl-Break ended the run between the rename and the copy
 
 // One run of Fenrox from the banner to "Fertig!": the name, the tests of the
 // source and the backup, the rename, the counting pass and the copy pass.
@@ -35,6 +36,8 @@ private:
 
     // Turns one of the program's code page 437 texts into the console's encoding.
     std::string text(std::string_view cp437) const;
+    // Turns a host name into text that cannot drive the terminal.
+    std::string shown(std::string_view name) const;
     // Shows the general run-time error message; returns the error number.
     int fail(int errorNumber, ProgramPoint point);
     // Shows the message for a failed file call with the errno it left; returns the number.
@@ -50,7 +53,8 @@ private:
     // The counting pass over the renamed source; returns the exit code when it fails.
     std::optional<int> countLines(Count& count);
     // The counting pass, the copy pass and the end of the run, once the source has been
-    // renamed; sourceEntry is the name to write the new file under. Returns the exit code.
+    // renamed and Ctrl-Break is held; sourceEntry is the name to write the new file under.
+    // Returns the exit code.
     int processRenamedSource(const std::string& sourceEntry);
 
     Console& console_;

@@ -32,20 +32,42 @@ bool isPlainName(std::string_view name) {
     return !name.empty() && name.find_first_of("/*?") == std::string_view::npos;
 }
 
-std::optional<std::string> findRegularFile(std::string_view exactName, std::string_view upperName,
-                                           Charset charset) {
+namespace {
+
+// Searches the current directory for the entry that findRegularFile and
+// findEntry describe, among the entries that isWanted accepts.
+std::optional<std::string> findMatching(std::string_view exactName, std::string_view upperName,
+                                        Charset charset, bool (*isWanted)(const std::string&)) {
     if (!isPlainName(exactName) || !isPlainName(upperName)) return std::nullopt;
     std::string exact(exactName);
-    if (isRegularFile(exact)) return exact;
+    if (isWanted(exact)) return exact;
     DIR* dir = opendir(".");
     if (!dir) return std::nullopt;
     std::optional<std::string> found;
     while (const dirent* entry = readdir(dir)) {
         std::string name(entry->d_name);
+        if (name == "." || name == "..") continue;
         if (upperCase(name, charset) != upperName) continue;
         if (found && name >= *found) continue;
-        if (isRegularFile(name)) found = std::move(name);
+        if (isWanted(name)) found = std::move(name);
     }
     closedir(dir);
     return found;
+}
+
+bool isAnyEntry(const std::string& name) {
+    struct stat info;
+    return lstat(name.c_str(), &info) == 0;
+}
+
+} // namespace
+
+std::optional<std::string> findRegularFile(std::string_view exactName, std::string_view upperName,
+                                           Charset charset) {
+    return findMatching(exactName, upperName, charset, isRegularFile);
+}
+
+std::optional<std::string> findEntry(std::string_view exactName, std::string_view upperName,
+                                     Charset charset) {
+    return findMatching(exactName, upperName, charset, isAnyEntry);
 }

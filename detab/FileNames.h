@@ -23,3 +23,9 @@ bool isPlainName(std::string_view name);
 /// the entry's real name, or nothing for a name with "/" or a wildcard or when none matches.
 std::optional<std::string> findRegularFile(std::string_view exactName, std::string_view upperName,
                                            Charset charset);
+
+/// Finds the entry of any kind (a directory or a symbolic link too) of the current directory
+/// whose upper-cased name equals upperName, chosen as findRegularFile chooses. Returns the
+/// entry's real name, or nothing for a name with "/" or a wildcard or when none matches.
+std::optional<std::string> findEntry(std::string_view exactName, std::string_view upperName,
+                                     Charset charset);

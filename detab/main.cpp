@@ -29,7 +29,8 @@ constexpr std::string_view usageText =
     "gelesen.\n"
     "\n"
     "Exit-Code: 0 fertig, 1 nichts ge\x84ndert (abgebrochen oder nicht gefunden),\n"
-    "sonst die Nummer des Laufzeitfehlers.\n"
+    "130 nach Strg-C zwischen Umbenennen und fertiger Kopie, sonst die Nummer des\n"
+    "Laufzeitfehlers.\n"
     "\n"
     "  --help     zeigt diese Hilfe\n"
     "  --version  zeigt Name und Version\n";

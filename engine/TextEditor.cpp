@@ -40,17 +40,17 @@ void TextEditor::initView(ui::ScrollBar* hScrollBar, ui::ScrollBar* vScrollBar,
     // owner's when the window is resized.
     growMode = ui::gfGrowHiX | ui::gfGrowHiY;
     options |= ui::ofSelectable;
-    // The wheel is the host's addition to the presses, keys, commands and
-    // broadcasts the editor takes.
-    eventMask =
-        ui::evMouseDown | ui::evKeyDown | ui::evCommand | ui::evBroadcast | ui::evMouseWheel;
+    // The wheel and pasted texts are the host's additions to the presses,
+    // keys, commands and broadcasts the editor takes.
+    eventMask = ui::evMouseDown | ui::evKeyDown | ui::evCommand | ui::evBroadcast |
+                ui::evMouseWheel | ui::evPaste;
     showCursor();
     horizontalBar = hScrollBar;
     verticalBar = vScrollBar;
     positionIndicator = indicator;
     capacity = bufSize;
     undoEnabled = true;
-    extent = ui::Point(rowCells, 1);
+    extent = TextPoint(rowCells, 1);
 }
 
 void TextEditor::setUpBuffer() {
@@ -271,10 +271,10 @@ uint16_t TextEditor::prevWordStart(uint16_t p) const {
     return p;
 }
 
-uint16_t TextEditor::moveByLines(uint16_t p, int16_t n, int16_t* reached) const {
+uint16_t TextEditor::moveByLines(uint16_t p, int n, int* reached) const {
     const uint16_t origin = p;
     p = startOfLine(p);
-    const int16_t column = origin == cursor ? cursorPos.x : columnOf(p, origin);
+    const int column = origin == cursor ? cursorPos.x : columnOf(p, origin);
     uint16_t before = origin; // the position before the last step
     while (n != 0) {
         before = p;
@@ -324,14 +324,14 @@ const uint8_t* firstHighByte(const uint8_t* q, const uint8_t* end) {
 }
 } // namespace
 
-int16_t TextEditor::columnOf(uint16_t s, uint16_t p, int column) const {
-    if (s >= p) return static_cast<int16_t>(column);
+int TextEditor::columnOf(uint16_t s, uint16_t p, int column) const {
+    if (s >= p) return column;
     if (kind == TextKind::Bytes) {
         if (s < cursor) column = asciiColumns(column, buffer + s, buffer + std::min(p, cursor));
         if (p > cursor)
             column =
                 asciiColumns(column, buffer + gapSize + std::max(s, cursor), buffer + gapSize + p);
-        return static_cast<int16_t>(column);
+        return column;
     }
     // A UTF-8 text: its ASCII bytes are counted as in a byte text (a
     // character that starts with one takes one column whatever marks follow
@@ -359,7 +359,7 @@ int16_t TextEditor::columnOf(uint16_t s, uint16_t p, int column) const {
             q = static_cast<uint16_t>(q + c.bytes);
         } while (q < p && byteAt(q) >= 0x80);
     }
-    return static_cast<int16_t>(column);
+    return column;
 }
 
 bool TextEditor::columnAnchor(uint16_t& from, int& column) const {
@@ -389,7 +389,7 @@ bool TextEditor::columnAnchor(uint16_t& from, int& column) const {
     return true;
 }
 
-uint16_t TextEditor::offsetAtColumn(uint16_t p, int16_t c, int16_t* reached) const {
+uint16_t TextEditor::offsetAtColumn(uint16_t p, int c, int* reached) const {
     int column = 0;
     int before = 0;    // the column of the last character passed
     uint16_t last = 0; // and its length
@@ -433,7 +433,7 @@ uint16_t TextEditor::offsetAtColumn(uint16_t p, int16_t c, int16_t* reached) con
         p = static_cast<uint16_t>(p - last);
         column = before;
     }
-    if (reached) *reached = static_cast<int16_t>(column);
+    if (reached) *reached = column;
     return p;
 }
 
@@ -443,9 +443,9 @@ void TextEditor::resetText(uint16_t n) {
     length = n;
     gapSize = capacity - n;
     selectionStart = selectionEnd = cursor = 0;
-    cursorPos = ui::Point(0, 0);
-    scrollPos = ui::Point(0, 0);
-    extent = ui::Point(rowCells, countCRs(buffer + (capacity - n), n) + 1);
+    cursorPos = TextPoint(0, 0);
+    scrollPos = TextPoint(0, 0);
+    extent = TextPoint(rowCells, countCRs(buffer + (capacity - n), n) + 1);
     topLine = 0;
     topPtr = 0;
     editedFrom = 0;

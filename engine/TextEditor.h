@@ -8,8 +8,9 @@
 //   block[cursor + gapSize .. capacity)   the text from the cursor to the end
 //
 // Positions are logical offsets (0 .. length, unsigned 16-bit) that do not
-// depend on where the gap is. Display columns and line numbers are signed
-// 16-bit, counted from 0. A line ends at CR; CR LF is one two-byte line
+// depend on where the gap is. Display columns and line numbers are counted
+// from 0 and are ints: a text of lone CRs has up to 65,521 lines, and a line
+// of TABs up to 524,160 columns. A line ends at CR; CR LF is one two-byte line
 // break; a lone LF is an ordinary character. TAB stops are every 8 columns.
 //
 // Editing code never draws: operations collect update requests in
@@ -113,10 +114,10 @@ public:
     uint16_t selectionStart = 0;                  // logical offset
     uint16_t selectionEnd = 0;                    // logical offset, exclusive
     uint16_t cursor = 0;                          // logical offset; the gap begins here
-    ui::Point cursorPos;                          // the cursor's display column and line
-    ui::Point scrollPos;        // text column and line in the view's top-left cell
-    ui::Point extent;           // width limit (always 256) and number of lines
-    int16_t topLine = 0;        // line number of a remembered line start
+    TextPoint cursorPos;                          // the cursor's display column and line
+    TextPoint scrollPos;        // text column and line in the view's top-left cell
+    TextPoint extent;           // width limit (always 256) and number of lines
+    int topLine = 0;            // line number of a remembered line start
     uint16_t topPtr = 0;        // logical offset where line topLine begins
     uint16_t undoDeleted = 0;   // deleted bytes held at the end of the gap
     uint16_t undoInserted = 0;  // bytes before the cursor the current run inserted
@@ -181,13 +182,13 @@ public:
     // The offset n lines below (n > 0) or above (n < 0) p at p's column; past
     // the first line 0, past the last line length. Where `column` is given it
     // gets the column of the offset, or -1 where that was not counted.
-    uint16_t moveByLines(uint16_t p, int16_t n, int16_t* column = nullptr) const;
+    uint16_t moveByLines(uint16_t p, int n, int* column = nullptr) const;
     // The display column of p counted from the line start s; from a
     // character start s at column `column`, the column of p counted on.
-    int16_t columnOf(uint16_t s, uint16_t p, int column = 0) const;
+    int columnOf(uint16_t s, uint16_t p, int column = 0) const;
     // The offset in the line starting at p whose character covers `column`;
     // `reached`, where given, gets that offset's own column.
-    uint16_t offsetAtColumn(uint16_t p, int16_t column, int16_t* reached = nullptr) const;
+    uint16_t offsetAtColumn(uint16_t p, int column, int* reached = nullptr) const;
     // Declares the last n bytes of the block to be the whole text and resets
     // cursor, selection, scrolling, undo and `modified`; decides the text's
     // kind.
@@ -217,19 +218,32 @@ public:
     // Sets the selection newStart .. newEnd and puts the cursor (and the gap)
     // at one of its ends. `column`, where not -1, is the column of that end,
     // already known to the caller.
-    void selectSpan(uint16_t newStart, uint16_t newEnd, bool cursorAtStart, int16_t column = -1);
+    void selectSpan(uint16_t newStart, uint16_t newEnd, bool cursorAtStart, int column = -1);
     // Moves the cursor to p with the move mode (extendMode, lineMode); `column`
     // as for selectSpan.
-    void moveCursor(uint16_t p, uint8_t mode, int16_t column = -1);
+    void moveCursor(uint16_t p, uint8_t mode, int column = -1);
     // Takes back the current run of edits; the restored bytes end up selected.
     void undoLastEdit();
-    // Copies the selection into the clipboard; false when there is none or it
-    // had no room.
+    // Copies the selection into the clipboard, and then offers it to the
+    // system's clipboard through the program's backend; false when there is
+    // no clipboard or it had no room.
     bool copyToClipboard();
+    // The selection as UTF-8 with LF line breaks, for other programs: a byte
+    // text's bytes 128-255 as their code page 437 characters, a byte of a
+    // UTF-8 text that is not part of valid UTF-8 as U+FFFD.
+    std::string selectionAsUtf8() const;
     // Copies the selection to the clipboard and deletes it when that worked.
     void cutToClipboard();
     // Replaces the selection with the clipboard's selection.
     void pasteFromClipboard();
+    // Replaces the selection with a text pasted into the terminal (as
+    // ui::PastedText has it), in one edit that starts a run of its own (so
+    // that Undo takes back the paste alone): each line break becomes CR LF,
+    // characters become this text's bytes as typed ones do, nothing is
+    // indented or overwritten. A text that would not fit (or was cut)
+    // inserts nothing, keeps the undo record and raises dcNoMemory; false
+    // then.
+    bool insertPasted(const ui::PastedText& pasted);
     // Drops the selection and starts block mode.
     void beginBlock();
     // Ends block mode and empties the selection at the cursor.
@@ -266,7 +280,7 @@ public:
     void buildRow(ui::Cell* cells, uint16_t p, int w, uint16_t colours) const;
     // Adopts the value of `bar` into `component` when `source` is that bar
     // and the value differs.
-    void syncFromScrollBar(ui::ScrollBar* bar, int16_t& component, const void* source);
+    void syncFromScrollBar(ui::ScrollBar* bar, int& component, const void* source);
 
     // --- keys and mouse ---------------------------------------------------------
     // The offset under a screen point, clamped into the view.
@@ -367,7 +381,7 @@ private:
     // topLine, which follows the cursor. It holds while every edit since
     // began after it: editedFrom is the lowest offset edited since that
     // draw (0 after a reset, when nothing holds).
-    int16_t shownTopLine = 0;
+    int shownTopLine = 0;
     uint16_t shownTopPtr = 0;
     uint16_t editedFrom = 0;
 
@@ -375,7 +389,7 @@ private:
     // that a scroll or an edit of one line formats only the lines it brings
     // into view or changed. Line n lives in slot n % the view's height.
     struct CachedRow {
-        int16_t line = -1;     // the text line held; -1: none
+        int line = -1;         // the text line held; -1: none
         int16_t columns = 0;   // cells[0 .. columns) hold its columns
         bool complete = false; // it ended inside them: blanks follow
         uint16_t bytes = 0;    // from its start to the next line's start
@@ -390,14 +404,14 @@ private:
     // Paints `count` rows from view row `row`, showing text lines from
     // `line`, which starts at p; through the row cache when nothing is
     // selected, else as paintRows().
-    void paintLines(int16_t row, int16_t count, uint16_t p, int16_t line);
+    void paintLines(int16_t row, int16_t count, uint16_t p, int line);
     // Forgets the kept row of `line` alone, or of it and all lines after.
     enum class Reach { Line, LineAndAfter };
-    void forgetRows(int16_t line, Reach reach);
+    void forgetRows(int line, Reach reach);
     // After `count` bytes without a line end were inserted into `line`, whose
     // characters before the one `anchorBytes` after the line start, at column
     // anchorColumn, stayed as they were: its kept row keeps those columns.
-    void keepRowUpTo(int16_t line, uint16_t anchorBytes, int anchorColumn, uint16_t count);
+    void keepRowUpTo(int line, uint16_t anchorBytes, int anchorColumn, uint16_t count);
     // The kept row of `line`, or nullptr.
     const CachedRow* cachedRow(int line) const;
     // The start of line `to`, found from p, the start of line `from`.

@@ -40,7 +40,9 @@ std::string_view TextEditor::getPalette() const {
 
 void TextEditor::flushUpdates() {
     if (pendingUpdates == 0) return;
-    setCursor(cursorPos.x - scrollPos.x, cursorPos.y - scrollPos.y);
+    // The view's cursor is 16-bit; a cursor line far from the view stays
+    // outside it.
+    setCursor(cursorPos.x - scrollPos.x, std::clamp(cursorPos.y - scrollPos.y, -1, height()));
     if (pendingUpdates & redrawView)
         drawView();
     else if (pendingUpdates & redrawLine)
@@ -83,7 +85,7 @@ void TextEditor::draw() {
     paintLines(0, static_cast<int16_t>(height()), topPtr, topLine);
 }
 
-void TextEditor::paintLines(int16_t row, int16_t count, uint16_t p, int16_t line) {
+void TextEditor::paintLines(int16_t row, int16_t count, uint16_t p, int line) {
     if (!isExposed()) return;
     const int h = height();
     // A selection colours rows in ways the cache does not keep apart.
@@ -143,7 +145,7 @@ void TextEditor::paintLines(int16_t row, int16_t count, uint16_t p, int16_t line
     }
 }
 
-void TextEditor::forgetRows(int16_t line, Reach reach) {
+void TextEditor::forgetRows(int line, Reach reach) {
     if (rowCache.empty() || line < 0) return;
     if (reach == Reach::Line) {
         CachedRow& c = rowCache[static_cast<size_t>(line) % rowCache.size()];
@@ -154,7 +156,7 @@ void TextEditor::forgetRows(int16_t line, Reach reach) {
         if (c.line >= line) c.line = -1;
 }
 
-void TextEditor::keepRowUpTo(int16_t line, uint16_t anchorBytes, int anchorColumn, uint16_t count) {
+void TextEditor::keepRowUpTo(int line, uint16_t anchorBytes, int anchorColumn, uint16_t count) {
     if (rowCache.empty() || line < 0) return;
     CachedRow& c = rowCache[static_cast<size_t>(line) % rowCache.size()];
     if (c.line != line) return;
@@ -435,7 +437,7 @@ void TextEditor::scrollView(int x, int y) {
     x = std::max(0, std::min(x, rowCells - width()));
     y = std::max(0, std::min(y, extent.y - height()));
     if (x != scrollPos.x || y != scrollPos.y) {
-        scrollPos = ui::Point(x, y);
+        scrollPos = TextPoint(x, y);
         requestUpdate(redrawView);
     }
 }
@@ -457,9 +459,8 @@ bool TextEditor::cursorOnScreen() const {
 
 void TextEditor::changeBounds(const ui::Rect& bounds) {
     setBounds(bounds);
-    scrollPos.x = static_cast<int16_t>(std::max(0, std::min<int>(scrollPos.x, rowCells - width())));
-    scrollPos.y =
-        static_cast<int16_t>(std::max(0, std::min<int>(scrollPos.y, extent.y - height())));
+    scrollPos.x = std::max(0, std::min<int>(scrollPos.x, rowCells - width()));
+    scrollPos.y = std::max(0, std::min<int>(scrollPos.y, extent.y - height()));
     requestUpdate(redrawView);
 }
 
@@ -482,9 +483,9 @@ void TextEditor::setState(uint16_t flag, bool enable) {
     }
 }
 
-void TextEditor::syncFromScrollBar(ui::ScrollBar* bar, int16_t& component, const void* source) {
+void TextEditor::syncFromScrollBar(ui::ScrollBar* bar, int& component, const void* source) {
     if (!bar || source != bar || bar->value() == component) return;
-    component = static_cast<int16_t>(bar->value());
+    component = bar->value();
     requestUpdate(redrawView);
 }
 

@@ -3,6 +3,10 @@
 
 #include "engine/TextEditor.h"
 
+#include "platform/host/Cp437.h"
+#include "platform/host/Unicode.h"
+#include "platform/ui/Program.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cstring>
@@ -73,8 +77,7 @@ bool TextEditor::replaceSelection(uint8_t* const* source, uint16_t offset, uint1
     // When the selection lies after the gap nothing moves: its bytes become
     // the last bytes of the enlarged gap, right after the ones already held.
 
-    if (scrollPos.y > cursorPos.y)
-        scrollPos.y = static_cast<int16_t>(std::max<int>(scrollPos.y - ld, cursorPos.y));
+    if (scrollPos.y > cursorPos.y) scrollPos.y = std::max<int>(scrollPos.y - ld, cursorPos.y);
 
     // The source block pointer is read only now, after any resize. Undo's
     // source lies in this block's gap and may overlap the destination.
@@ -106,13 +109,11 @@ bool TextEditor::replaceSelection(uint8_t* const* source, uint16_t offset, uint1
     if (keep && ld == 0 && li == 0 && !afterCR && topPtr <= keepTo)
         keepRowUpTo(cursorPos.y, static_cast<uint16_t>(keepTo - topPtr), keepColumn, count);
     else
-        forgetRows(static_cast<int16_t>(cursorPos.y - li),
-                   ld != 0 || li != 0 ? Reach::LineAndAfter : Reach::Line);
-    if (afterCR) forgetRows(static_cast<int16_t>(cursorPos.y - li - 1), Reach::Line);
+        forgetRows(cursorPos.y - li, ld != 0 || li != 0 ? Reach::LineAndAfter : Reach::Line);
+    if (afterCR) forgetRows(cursorPos.y - li - 1, Reach::Line);
 
-    extent.y = static_cast<int16_t>(extent.y + li - ld);
-    scrollPos.y =
-        static_cast<int16_t>(std::max(0, std::min<int>(scrollPos.y, extent.y - height())));
+    extent.y = extent.y + li - ld;
+    scrollPos.y = std::max(0, std::min<int>(scrollPos.y, extent.y - height()));
 
     if (!isClipboardEditor()) modified = true;
     resizeBuffer(length + undoDeleted);
@@ -168,8 +169,7 @@ void TextEditor::breakLine() {
         insertBytes(indent.data(), static_cast<uint16_t>(indent.size()), false);
 }
 
-void TextEditor::selectSpan(uint16_t newStart, uint16_t newEnd, bool cursorAtStart,
-                            int16_t column) {
+void TextEditor::selectSpan(uint16_t newStart, uint16_t newEnd, bool cursorAtStart, int column) {
     assert(newStart <= newEnd && newEnd <= length);
     const uint16_t p = cursorAtStart ? newStart : newEnd;
     uint8_t update = refreshStatus;
@@ -179,7 +179,7 @@ void TextEditor::selectSpan(uint16_t newStart, uint16_t newEnd, bool cursorAtSta
 
     if (p != cursor) {
         const uint16_t from = cursor;
-        const int16_t fromRow = cursorPos.y;
+        const int fromRow = cursorPos.y;
         // The column of a move inside the line is counted from where the
         // cursor was, not from the line start, where that gives the same:
         // forwards from a character's start (a TAB's width depends on the
@@ -215,7 +215,7 @@ void TextEditor::selectSpan(uint16_t newStart, uint16_t newEnd, bool cursorAtSta
         else if (sameLine && nearer && fromCharacter)
             cursorPos.x = columnOf(from, p, cursorPos.x);
         else if (sameLine && nearer && noTab && (kind == TextKind::Bytes || gapStartsCharacter()))
-            cursorPos.x = static_cast<int16_t>(cursorPos.x - columnOf(p, from));
+            cursorPos.x = cursorPos.x - columnOf(p, from);
         else
             cursorPos.x = columnOf(lineStart, p);
         assert(cursorPos.x == columnOf(topPtr, p));
@@ -229,7 +229,7 @@ void TextEditor::selectSpan(uint16_t newStart, uint16_t newEnd, bool cursorAtSta
     requestUpdate(update);
 }
 
-void TextEditor::moveCursor(uint16_t p, uint8_t mode, int16_t column) {
+void TextEditor::moveCursor(uint16_t p, uint8_t mode, int column) {
     uint16_t anchor = p;
     if (mode & extendMode) anchor = cursor == selectionStart ? selectionEnd : selectionStart;
     // Whole lines move the cursor off the column given.
@@ -264,11 +264,49 @@ void TextEditor::undoLastEdit() {
 
 // --- the clipboard ---------------------------------------------------------------
 
+std::string TextEditor::selectionAsUtf8() const {
+    std::string text;
+    text.reserve(selectionEnd - selectionStart);
+    // The selection's bytes in one piece: a UTF-8 character may span the gap.
+    std::string bytes;
+    bytes.reserve(selectionEnd - selectionStart);
+    for (uint16_t p = selectionStart; p < selectionEnd; ++p)
+        bytes += static_cast<char>(byteAt(p));
+    const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
+    const size_t n = bytes.size();
+    for (size_t i = 0; i < n;) {
+        if (b[i] == CR) {
+            // CR LF and a lone CR both end a line; other programs want LF.
+            text += '\n';
+            i += i + 1 < n && b[i + 1] == LF ? 2 : 1;
+        } else if (b[i] < 0x80) {
+            text += static_cast<char>(b[i++]);
+        } else if (kind == TextKind::Bytes) {
+            host::appendUtf8(text, host::cp437ToUnicode(b[i++]));
+        } else {
+            char32_t cp;
+            const int len = host::decodeUtf8(b + i, n - i, cp);
+            if (len > 0) {
+                text.append(bytes, i, static_cast<size_t>(len));
+                i += static_cast<size_t>(len);
+            } else {
+                host::appendUtf8(text, U'\uFFFD');
+                ++i;
+            }
+        }
+    }
+    return text;
+}
+
 bool TextEditor::copyToClipboard() {
     if (!clipboardEditor || clipboardEditor == this) return false;
+    // The system's clipboard gets the text only once the program's own has it.
+    const std::string text = selectionNonEmpty() ? selectionAsUtf8() : std::string();
     const bool ok = clipboardEditor->insertFromEditor(this);
     selecting = false;
     requestUpdate(refreshStatus);
+    if (ok && !text.empty() && ui::Program::application)
+        ui::Program::application->backend().setClipboard(text);
     return ok;
 }
 

@@ -8,6 +8,8 @@
 #include "platform/ui/Keys.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -43,7 +45,64 @@ int typedBytes(const ui::KeyDownEvent& key, engine::TextKind kind, uint8_t* out)
     return host::encodeUtf8(cp, reinterpret_cast<char*>(out));
 }
 
+// The bytes a pasted text (see ui::PastedText) puts into a text of the given
+// kind, appended to `out`: a line break is CR LF, as Enter breaks a line; a
+// byte text takes each character's code page 437 byte (one without a byte
+// is dropped), a UTF-8 text its UTF-8; a byte that is not part of valid
+// UTF-8 goes in as it is.
+void pastedBytes(std::string_view text, engine::TextKind kind, std::string& out) {
+    const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+    const size_t n = text.size();
+    for (size_t i = 0; i < n;) {
+        const uint8_t c = p[i];
+        if (c < 0x80) {
+            if (c == '\n')
+                out += "\r\n";
+            else if (c == '\t' || (c >= 0x20 && c != 0x7F))
+                out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        char32_t cp = 0;
+        const int len = host::decodeUtf8(p + i, n - i, cp);
+        if (len == 0) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        if (cp >= 0xA0) {
+            if (kind == engine::TextKind::Utf8) {
+                out.append(text.data() + i, static_cast<size_t>(len));
+            } else {
+                const int byte = host::unicodeToCp437(cp);
+                if (byte >= 0) out += static_cast<char>(byte);
+            }
+        }
+        i += static_cast<size_t>(len);
+    }
+}
+
 } // namespace
+
+bool TextEditor::insertPasted(const ui::PastedText& pasted) {
+    std::string bytes;
+    if (!pasted.cut) pastedBytes(pasted.text, kind, bytes);
+    if (bytes.empty() && !pasted.cut) return true;
+    const uint32_t need = uint32_t(length) - (selectionEnd - selectionStart) + bytes.size();
+    if (pasted.cut || need > maxBufferSize) {
+        // As a failed insertion: nothing goes in, the selection empties.
+        selecting = false;
+        EditorDialogHook(dcNoMemory, nullptr);
+        selectionEnd = selectionStart;
+        return false;
+    }
+    // The paste is an edit of its own: Undo takes back just the paste, and
+    // what an earlier run held for undo no longer counts against the block.
+    undoDeleted = 0;
+    undoInserted = 0;
+    return insertBytes(reinterpret_cast<const uint8_t*>(bytes.data()),
+                       static_cast<uint16_t>(bytes.size()), isClipboardEditor());
+}
 
 void TextEditor::translateKey(ui::Event& ev) {
     if (ev.what != ui::evKeyDown) return;
@@ -116,6 +175,18 @@ void TextEditor::handleEvent(ui::Event& ev) {
         clearEvent(ev);
         break;
     }
+    case ui::evPaste:
+        // A paste is text, whatever keys it holds: a pending prefix is
+        // dropped, and neither auto-indent nor overwrite applies.
+        prefixState = 0;
+        if (ev.pasted) {
+            lockUpdates();
+            insertPasted(*ev.pasted);
+            keepCursorVisible(centre);
+            unlockUpdates();
+        }
+        clearEvent(ev);
+        break;
     case ui::evCommand:
         switch (ev.message.command) {
         case ui::cmdFind:
@@ -164,8 +235,8 @@ bool TextEditor::runCommand(uint16_t command, uint8_t mode) {
     const int h = height();
     // Line moves count the column they arrive at; it is passed on.
     auto moveLines = [&](int n) {
-        int16_t column;
-        const uint16_t to = moveByLines(p, static_cast<int16_t>(n), &column);
+        int column;
+        const uint16_t to = moveByLines(p, n, &column);
         moveCursor(to, mode, column);
     };
     switch (command) {
@@ -287,8 +358,7 @@ uint16_t TextEditor::offsetAtPoint(ui::Point where) {
     const ui::Point m = makeLocal(where);
     const int x = std::max(0, std::min<int>(m.x, width() - 1));
     const int y = std::max(0, std::min<int>(m.y, height() - 1));
-    return offsetAtColumn(moveByLines(topPtr, static_cast<int16_t>(y + scrollPos.y - topLine)),
-                          static_cast<int16_t>(x + scrollPos.x));
+    return offsetAtColumn(moveByLines(topPtr, y + scrollPos.y - topLine), x + scrollPos.x);
 }
 
 } // namespace engine

@@ -17,7 +17,7 @@ PositionIndicator::PositionIndicator(const ui::Rect& bounds) : engine::PositionD
     growMode = ui::gfGrowLoY | ui::gfGrowHiY;
 }
 
-void PositionIndicator::showPosition(ui::Point pos, bool isModified) {
+void PositionIndicator::showPosition(engine::TextPoint pos, bool isModified) {
     if (pos == shownPosition && isModified == modified) return;
     shownPosition = pos;
     modified = isModified;
@@ -30,15 +30,14 @@ void PositionIndicator::draw() {
     ui::DrawBuffer b;
     b.moveChar(0, dragging ? singleLine : doubleLine, attr, width());
     if (modified) b.putChar(0, sunSymbol);
-    // " line:column ", both counted from 1.
-    char text[24];
-    char* const end = text + sizeof text;
-    char* p = text;
-    *p++ = ' ';
-    p = std::to_chars(p, end, shownPosition.y + 1).ptr;
+    // " line:column ", both counted from 1; 32 bytes hold two ints of any
+    // value.
+    char text[32];
+    text[0] = ' ';
+    char* p = std::to_chars(text + 1, text + 12, shownPosition.y + 1).ptr;
     const int colonAt = static_cast<int>(p - text);
     *p++ = ':';
-    p = std::to_chars(p, end, shownPosition.x + 1).ptr;
+    p = std::to_chars(p, p + 11, shownPosition.x + 1).ptr;
     *p++ = ' ';
     b.moveStr(colonCell - colonAt, std::string_view(text, static_cast<size_t>(p - text)), attr);
     writeLine(0, 0, width(), 1, b);

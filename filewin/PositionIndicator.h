@@ -18,12 +18,12 @@ public:
     explicit PositionIndicator(const ui::Rect& bounds);
 
     // The cursor position last reported: column and line, counted from 0.
-    ui::Point shownPosition;
+    engine::TextPoint shownPosition;
     // The editor's modified flag last reported.
     bool modified = false;
 
     // Stores the position and the flag and redraws when either changed.
-    void showPosition(ui::Point pos, bool modified) override;
+    void showPosition(engine::TextPoint pos, bool modified) override;
 
     void draw() override;
     // Colour 1 is the window's active frame, colour 2 its frame icons.

@@ -42,7 +42,7 @@ ui::Group* desktop() {
 // Shows `text` in the standard 40 x 9 box. A text that does not fit its
 // four rows (a long path) gets a taller box, and then a wider one, so that
 // the whole file name can be read.
-uint16_t showMessage(const std::string& text, uint16_t options) {
+uint16_t showMessage(const ui::MessageText& text, uint16_t options) {
     const ui::Group* desk = desktop();
     const ui::Point limit = desk ? desk->size() : ui::messageBoxSize;
     int w = ui::messageBoxSize.x;
@@ -61,10 +61,11 @@ uint16_t showMessage(const std::string& text, uint16_t options) {
     return ui::messageBoxRect(ui::Rect(x, y, x + w, y + h), text, options);
 }
 
-// A message about the file named by `param`, %s standing for its full path.
+// A message about the file named by `param`, %s standing for its full path;
+// the path is shown as a host string, as in the window's title.
 uint16_t fileMessage(const char* format, void* param, uint16_t options) {
     const auto* name = static_cast<const std::string*>(param);
-    return showMessage(ui::formatMessage(format, name ? *name : std::string()), options);
+    return showMessage(ui::formatHostMessage(format, {name ? *name : std::string()}), options);
 }
 
 ui::Dialog* createSaveAsDialog() {
@@ -129,7 +130,7 @@ ui::Rect replaceQuestionBounds(ui::Point deskSize, int deskTop, int cursorRow) {
 uint16_t standardEditorDialog(uint16_t code, void* param) {
     switch (code) {
     case engine::dcNoMemory:
-        return showMessage("Not enough memory for this operation.", errorBox);
+        return showMessage(ui::MessageText("Not enough memory for this operation."), errorBox);
     case engine::dcReadFailed:
         return fileMessage("Error reading file %s.", param, errorBox);
     case engine::dcWriteFailed:
@@ -142,13 +143,13 @@ uint16_t standardEditorDialog(uint16_t code, void* param) {
         return fileMessage("%s has been changed by another program. Save anyway?", param,
                            changedQuestionBox);
     case engine::dcAskSaveUnnamed:
-        return showMessage("Save untitled file?", questionBox);
+        return showMessage(ui::MessageText("Save untitled file?"), questionBox);
     case engine::dcAskFileName:
         return ui::executeDialog(createSaveAsDialog(), param);
     case engine::dcFindDialog:
         return ui::executeDialog(createFindDialog(), param);
     case engine::dcNotFound:
-        return showMessage("Search string not found.", errorBox);
+        return showMessage(ui::MessageText("Search string not found."), errorBox);
     case engine::dcReplaceDialog:
         return ui::executeDialog(createReplaceDialog(), param);
     case engine::dcAskReplace: {

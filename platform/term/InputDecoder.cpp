@@ -12,6 +12,34 @@ namespace term {
 
 namespace {
 
+// Whether the bytes of `b` from `pos` on begin a well-formed UTF-8 sequence
+// that more bytes would complete.
+bool utf8Prefix(const std::string& b, size_t pos) {
+    const uint8_t c0 = static_cast<uint8_t>(b[pos]);
+    int need = 0;
+    uint8_t lo = 0x80, hi = 0xBF;
+    if (c0 >= 0xC2 && c0 <= 0xDF) {
+        need = 1;
+    } else if (c0 >= 0xE0 && c0 <= 0xEF) {
+        need = 2;
+        if (c0 == 0xE0) lo = 0xA0;
+        if (c0 == 0xED) hi = 0x9F;
+    } else if (c0 >= 0xF0 && c0 <= 0xF4) {
+        need = 3;
+        if (c0 == 0xF0) lo = 0x90;
+        if (c0 == 0xF4) hi = 0x8F;
+    } else {
+        return false;
+    }
+    const size_t avail = b.size() - pos;
+    if (avail > static_cast<size_t>(need)) return false;
+    for (size_t k = 1; k < avail; ++k) {
+        const uint8_t ck = static_cast<uint8_t>(b[pos + k]);
+        if (ck < (k == 1 ? lo : 0x80) || ck > (k == 1 ? hi : 0xBF)) return false;
+    }
+    return true;
+}
+
 constexpr uint8_t ESC = 0x1B;
 // Incomplete sequences longer than this are garbage.
 constexpr size_t maxSequence = 4096;
@@ -312,7 +340,15 @@ void InputDecoder::expire(int64_t nowMs) {
         bool quick = pending_.size() <= 2 || static_cast<uint8_t>(pending_[0]) >= 0x80;
         if (nowMs - lastInputMs_ >= (quick ? escapeDelayMs : sequenceTimeoutMs)) process(true);
     }
-    if (pasting_ && pending_.empty() && nowMs - lastInputMs_ >= pasteIdleMs) pasting_ = false;
+    if (pasting_ && pending_.empty() && nowMs - lastInputMs_ >= pasteIdleMs) endPaste();
+}
+
+void InputDecoder::endPaste() {
+    pasting_ = false;
+    if (!pasteText_.empty() || pasteCut_)
+        events_.push_back(ui::Event::paste(std::move(pasteText_), pasteCut_));
+    pasteText_.clear();
+    pasteCut_ = false;
 }
 
 void InputDecoder::process(bool final) {
@@ -325,8 +361,10 @@ void InputDecoder::process(bool final) {
         if (r.paste > 0) {
             pasting_ = true;
             pasteSkipLf_ = false;
+            pasteText_.clear();
+            pasteCut_ = false;
         } else if (r.paste < 0) {
-            pasting_ = false;
+            endPaste();
         }
         pos += r.length;
     }
@@ -651,22 +689,44 @@ InputDecoder::Result InputDecoder::decodePasted(const std::string& b, size_t pos
         // Pasted text is text: an Esc in it is dropped.
         return Result::dropped(1);
     }
-    if (c >= 0x80 && options_.utf8) {
-        Result r = decodeUtf8(b, pos, final, 0);
-        if (r.status == Result::Done && r.hasEvent && (r.event.modifiers & ui::kbAltShift))
-            r = Result::dropped(1);
-        pasteSkipLf_ = false;
-        return r;
-    }
+    auto append = [this](const char* bytes, size_t n) {
+        if (pasteText_.size() + n > maxPasteBytes)
+            pasteCut_ = true;
+        else
+            pasteText_.append(bytes, n);
+    };
     const bool afterCr = pasteSkipLf_;
     pasteSkipLf_ = c == '\r';
-    // CR, LF and CR LF each end a line: one Enter.
-    if (c == '\r') return Result::of(1, pcKeyEvent(PcKey::Enter, 0));
-    if (c == '\n') return afterCr ? Result::dropped(1) : Result::of(1, pcKeyEvent(PcKey::Enter, 0));
-    if (c == '\t') return Result::of(1, pcKeyEvent(PcKey::Tab, 0));
+    if (c >= 0x80) {
+        if (!options_.utf8) {
+            // Bytes as they come: each is the code page 437 character.
+            char u[4];
+            append(u, static_cast<size_t>(host::encodeUtf8(host::cp437ToUnicode(c), u)));
+            return Result::dropped(1);
+        }
+        char32_t cp = 0;
+        const size_t avail = b.size() - pos;
+        const int n = host::decodeUtf8(reinterpret_cast<const uint8_t*>(b.data() + pos), avail, cp);
+        if (n == 0) {
+            // A character whose rest has not come yet waits for it; a byte
+            // that is not part of valid UTF-8 stands for itself.
+            if (!final && avail < 4 && utf8Prefix(b, pos)) return Result::incomplete();
+            append(b.data() + pos, 1);
+            return Result::dropped(1);
+        }
+        // The C1 controls are no characters.
+        if (cp >= 0xA0) append(b.data() + pos, static_cast<size_t>(n));
+        return Result::dropped(static_cast<size_t>(n));
+    }
+    // CR, LF and CR LF each end a line: one LF.
+    if (c == '\n' && afterCr) return Result::dropped(1);
+    if (c == '\r' || c == '\n') {
+        append("\n", 1);
+        return Result::dropped(1);
+    }
     // Other control characters would act as commands: they are dropped.
-    if (c < 0x20 || c == 0x7F) return Result::dropped(1);
-    return Result::of(1, pcCharEvent(c, 0));
+    if (c == '\t' || (c >= 0x20 && c != 0x7F)) append(b.data() + pos, 1);
+    return Result::dropped(1);
 }
 
 } // namespace term

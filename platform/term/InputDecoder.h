@@ -14,6 +14,10 @@
 // the meta bit: Alt and the character of its low seven bits. In other
 // locales bytes 128-255 are characters as they come.
 //
+// A bracketed paste comes out as one evPaste event with the pasted text
+// (see ui::PastedText) when its end marker arrives, or when the input goes
+// quiet before it does; nothing in it is taken as a key.
+//
 // Mouse events come out as the terminal reports them: evMouseDown with the
 // pressed button in `buttons`, evMouseUp with the released button (0 when
 // the report does not say which), evMouseMove with the reported button (0
@@ -49,6 +53,8 @@ public:
     static constexpr int sequenceTimeoutMs = 300;
     // A paste whose end marker does not come within this time of quiet ends.
     static constexpr int pasteIdleMs = 1000;
+    // The most of one paste that is kept; the rest is counted as cut off.
+    static constexpr size_t maxPasteBytes = size_t(1) << 20;
 
     InputDecoder();
     explicit InputDecoder(Options options);
@@ -86,6 +92,8 @@ private:
     };
 
     void process(bool final);
+    // Queues the paste collected so far and leaves paste mode.
+    void endPaste();
     // Each decodes the item at `pos` of `b`; `final` means no more bytes
     // will come, so an incomplete item must be resolved now.
     Result decodeOne(const std::string& b, size_t pos, bool final) const;
@@ -115,6 +123,8 @@ private:
     int64_t lastInputMs_ = 0;
     bool pasting_ = false;
     bool pasteSkipLf_ = false; // the paste's last byte was CR
+    std::string pasteText_;    // the paste so far, as ui::PastedText has it
+    bool pasteCut_ = false;    // more than maxPasteBytes came
     std::deque<ui::Event> events_;
 };
 

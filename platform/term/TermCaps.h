@@ -37,6 +37,9 @@ struct TermCaps {
     // The text cursor: hide, normal, very visible; DECSCUSR-style shape
     // selection (terminfo's Ss, taking the style number) and its reset (Se).
     std::string civis, cnorm, cvvis, cursorStyle, cursorStyleReset;
+    // Setting the clipboard with OSC 52 (the extended capability Ms): only
+    // whether the entry has it counts.
+    std::string clipboardSet;
 
     bool autoMargins = false;    // am: writing the last column moves to the next row
     bool newlineGlitch = false;  // xenl: ... but only when the next character comes

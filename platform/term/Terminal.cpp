@@ -2,6 +2,7 @@
 
 #include "platform/host/BiosDataArea.h"
 #include "platform/host/ChildProcess.h"
+#include "platform/term/Osc52.h"
 #include "platform/term/TerminalRestore.h"
 
 #include <algorithm>
@@ -72,6 +73,7 @@ bool Terminal::setUp(std::string& why) {
     const char* termName = std::getenv("TERM");
     if (!TermCaps::load(termName != nullptr ? termName : "", caps_, why)) return false;
     utf8_ = localeIsUtf8();
+    osc52_ = osc52Wanted(std::getenv("TOLMEK_CLIPBOARD"), !caps_.clipboardSet.empty());
     writer_ = std::make_unique<ScreenWriter>(caps_, utf8_ ? Charset::Utf8 : Charset::Ascii);
     InputDecoder::Options options;
     options.utf8 = utf8_;
@@ -144,9 +146,18 @@ void Terminal::sizeChanged() {
 
 void Terminal::flush(const ui::ScreenBuffer& frame) {
     if (suspended_) return;
-    out_.clear();
+    // The clipboard goes first, in the same write: the frame that shows
+    // the copy's result follows it.
+    out_.swap(clipboardOut_);
+    clipboardOut_.clear();
     writer_->flush(frame, out_);
     writeAll(out_);
+}
+
+void Terminal::setClipboard(std::string_view text) {
+    if (!osc52_) return;
+    // Only the last copy before a frame matters to the clipboard.
+    clipboardOut_ = osc52Sequence(text);
 }
 
 void Terminal::writeAll(const std::string& bytes) {
@@ -263,6 +274,19 @@ bool Terminal::waitEvent(ui::Event& ev, int timeoutMs) {
         // when the program was slow to come back for its second half.
         collectTimedEvents(nowMs());
     }
+}
+
+bool Terminal::inputPending() {
+    if (suspended_) return false;
+    if (!queue_.empty()) return true;
+    pollfd pfd{fd_, POLLIN, 0};
+    if (poll(&pfd, 1, 0) <= 0 || !(pfd.revents & POLLIN)) return false;
+    // A hang-up is left to waitEvent(), whose poll sees it again and ends
+    // the program. Bytes that make no event yet (a lone Esc, half a
+    // sequence) keep their wait there too.
+    readInput();
+    collectEvents(nowMs());
+    return !queue_.empty();
 }
 
 void Terminal::suspend() {

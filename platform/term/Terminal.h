@@ -39,8 +39,12 @@ public:
     uint32_t screenGeneration() const override { return generation_; }
     void flush(const ui::ScreenBuffer& frame) override;
     bool waitEvent(ui::Event& ev, int timeoutMs) override;
+    bool inputPending() override;
     void suspend() override;
     void resume() override;
+    // Sends `text` to the terminal's clipboard (OSC 52) with the next frame,
+    // where TOLMEK_CLIPBOARD and the terminal's entry allow it.
+    void setClipboard(std::string_view text) override;
 
     // The terminal's descriptor.
     int fd() const { return fd_; }
@@ -73,6 +77,8 @@ private:
     uint32_t generation_ = 0; // raised at every new size and every resume
     bool suspended_ = false;
     std::string out_;
+    bool osc52_ = false;       // Copy and Cut set the terminal's clipboard
+    std::string clipboardOut_; // OSC 52 sequences waiting for the next frame
 };
 
 } // namespace term

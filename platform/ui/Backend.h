@@ -6,6 +6,8 @@
 #include "Event.h"
 #include "ScreenBuffer.h"
 
+#include <string_view>
+
 namespace ui {
 
 class Backend {
@@ -26,6 +28,12 @@ public:
     // more input (the end of a script) sets `exhausted()`.
     virtual bool waitEvent(Event& ev, int timeoutMs) = 0;
 
+    // True when an input event is already there, so that the next
+    // waitEvent() would answer at once: events decoded and not yet taken, or
+    // input that can be read without waiting and makes one. It never waits.
+    // The program then handles that event before it shows a frame.
+    virtual bool inputPending() { return false; }
+
     // True when no event will ever arrive again (used by scripted sources).
     virtual bool exhausted() const { return false; }
 
@@ -38,6 +46,11 @@ public:
     // takes it again afterwards; resume() must be followed by a full redraw.
     virtual void suspend() {}
     virtual void resume() {}
+
+    // Offers the UTF-8 text `text`, just copied, to the system's clipboard,
+    // where the backend has a way there; it goes out with the next frame.
+    // Nothing is ever read back from that clipboard.
+    virtual void setClipboard(std::string_view text) { (void)text; }
 };
 
 } // namespace ui

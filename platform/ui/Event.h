@@ -5,6 +5,9 @@
 #include "Geometry.h"
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
 
 namespace ui {
 
@@ -19,6 +22,9 @@ enum : uint16_t {
     evMouseAuto = 0x0008,
     evKeyDown = 0x0010,
     evMouseWheel = 0x0020,
+    // A text pasted into the terminal (bracketed paste), for the focused
+    // view to take as text: Event::pasted holds it.
+    evPaste = 0x0040,
     evCommand = 0x0100,
     evBroadcast = 0x0200,
 
@@ -28,7 +34,7 @@ enum : uint16_t {
     // Positional events go to the view under the pointer.
     evPositional = evMouse,
     // Focused events go along the chain of focused views.
-    evFocused = evKeyboard | evCommand,
+    evFocused = evKeyboard | evCommand | evPaste,
 };
 
 // Mouse buttons.
@@ -44,14 +50,14 @@ enum : uint8_t {
 };
 
 struct MouseEvent {
-    Point where;          // screen coordinates
-    uint8_t buttons = 0;  // mb* bits held (for evMouseUp: the buttons still held)
+    Point where;         // screen coordinates
+    uint8_t buttons = 0; // mb* bits held (for evMouseUp: the buttons still held)
     bool doubleClick = false;
-    int8_t wheel = 0;     // evMouseWheel: -1 up (away from the user), +1 down
+    int8_t wheel = 0; // evMouseWheel: -1 up (away from the user), +1 down
 };
 
 struct KeyDownEvent {
-    uint16_t keyCode = 0;  // scan code in the high byte, character code in the low byte
+    uint16_t keyCode = 0; // scan code in the high byte, character code in the low byte
     // The Unicode character a typed or pasted character key stands for, or 0
     // (keys that are no character, Ctrl and Alt combinations). keyCode holds
     // its code page 437 byte, or kbUnicodeChar where it has none.
@@ -62,15 +68,27 @@ struct KeyDownEvent {
 
 struct MessageEvent {
     uint16_t command = 0;
-    void* info = nullptr;  // the source view of a broadcast, or a pointer argument
+    void* info = nullptr; // the source view of a broadcast, or a pointer argument
+};
+
+// The text of an evPaste event. Lines are separated by one LF each
+// (whatever the terminal sent: CR LF, LF or CR); TAB stays; no other control
+// character is in it. Characters are UTF-8; a byte that is not part of
+// valid UTF-8 stands for itself. `cut` says that the paste was longer than
+// the terminal layer keeps and `text` holds only its beginning.
+struct PastedText {
+    std::string text;
+    bool cut = false;
 };
 
 struct Event {
     uint16_t what = evNothing;
-    uint8_t modifiers = 0;  // kb* bits held when the event happened
+    uint8_t modifiers = 0; // kb* bits held when the event happened
     MouseEvent mouse;
     KeyDownEvent keyDown;
     MessageEvent message;
+    // evPaste: the pasted text (shared, so that events stay cheap to copy).
+    std::shared_ptr<const PastedText> pasted;
 
     void clear() { what = evNothing; }
 
@@ -91,6 +109,12 @@ struct Event {
         Event e;
         e.what = evBroadcast;
         e.message = {cmd, source};
+        return e;
+    }
+    static Event paste(std::string text, bool cut = false) {
+        Event e;
+        e.what = evPaste;
+        e.pasted = std::make_shared<const PastedText>(PastedText{std::move(text), cut});
         return e;
     }
     static Event mouseEvent(uint16_t kind, Point where, uint8_t buttons = mbLeftButton,

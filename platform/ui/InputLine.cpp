@@ -29,6 +29,7 @@ InputLine::InputLine(const Rect& bounds, int maxLength, DataFormat format)
     assert(format_ != DataFormat::ShortString || maxLen_ <= 255);
     state |= sfCursorVis;
     options |= ofSelectable | ofFirstClick;
+    eventMask |= evPaste;
 }
 
 std::string_view InputLine::getPalette() const {
@@ -218,9 +219,51 @@ bool InputLine::typedBytes(const KeyDownEvent& key, std::string& bytes) const {
     return true;
 }
 
+void InputLine::paste(const PastedText& pasted) {
+    const std::string_view all = pasted.text;
+    const std::string_view line = all.substr(0, std::min(all.find('\n'), all.size()));
+    const auto* p = reinterpret_cast<const uint8_t*>(line.data());
+    std::string bytes;
+    const bool utf8 = host::utf8Locale();
+    const size_t room = static_cast<size_t>(
+        std::max(0, maxLen_ - static_cast<int>(text_.size()) + (selEnd_ - selStart_)));
+    for (size_t i = 0; i < line.size();) {
+        char32_t cp = p[i];
+        int len = p[i] < 0x80 ? 1 : host::decodeUtf8(p + i, line.size() - i, cp);
+        std::string one;
+        if (len == 0) {
+            // A byte that is not part of valid UTF-8 stands for itself.
+            len = 1;
+            one.push_back(static_cast<char>(p[i]));
+        } else if (cp >= 0x20 && cp != 0x7F && (cp < 0x80 || cp >= 0xA0)) {
+            if (utf8) {
+                one.assign(line.substr(i, static_cast<size_t>(len)));
+            } else if (cp < 0x80) {
+                one.push_back(static_cast<char>(cp));
+            } else if (const int byte = host::unicodeToCp437(cp); byte >= 0) {
+                one.push_back(static_cast<char>(byte));
+            }
+        }
+        i += static_cast<size_t>(len);
+        if (bytes.size() + one.size() > room) break;
+        bytes += one;
+    }
+    if (bytes.empty()) return;
+    deleteSelection();
+    text_.insert(static_cast<size_t>(curPos_), bytes);
+    moveCursor(curPos_ + static_cast<int>(bytes.size()), false);
+}
+
 void InputLine::handleEvent(Event& ev) {
     View::handleEvent(ev);
     if (!(state & sfSelected)) return;
+    if (ev.what == evPaste) {
+        if (ev.pasted) paste(*ev.pasted);
+        makeCursorVisible();
+        drawView();
+        clearEvent(ev);
+        return;
+    }
     if (ev.what == evMouseDown) {
         if (ev.mouse.doubleClick) {
             selectAll(true);

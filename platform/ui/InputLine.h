@@ -4,7 +4,8 @@
 // beyond. On getting the focus the whole text is selected, so that typing
 // replaces it. In a UTF-8 locale the text is a host string: typed characters
 // go in as UTF-8, the cursor, Backspace, Del and the selection step by
-// character and the line scrolls by cells.
+// character and the line scrolls by cells. A pasted text (evPaste) goes in
+// up to its first line break, without control characters.
 //
 // Data formats (see DataControl):
 // - DataFormat::ShortString (the default): a length byte followed by
@@ -78,6 +79,9 @@ private:
     int columns(int from, int to) const;
     // The bytes a typed key puts into the text, or false where it types none.
     bool typedBytes(const KeyDownEvent& key, std::string& bytes) const;
+    // Puts a pasted text in place of the selection: its first line, without
+    // control characters, as much of it as fits.
+    void paste(const PastedText& pasted);
 
     std::string text_;
     int maxLen_;

@@ -30,15 +30,12 @@ constexpr int buttonHeight = 2;
 constexpr int buttonGap = 2;
 
 // Builds the box with desktop-relative bounds `r` and runs it.
-uint16_t runBox(const Rect& r, bool centred, std::string_view text, uint16_t options,
-                StaticText::Kind kind = StaticText::Kind::Program) {
+uint16_t runBox(const Rect& r, bool centred, const MessageText& text, uint16_t options) {
     auto* d = new Dialog(r, titles[options & 0x3]);
     if (centred) d->options |= ofCentered;
     int w = r.width();
     int h = r.height();
-    auto* t = new StaticText(Rect(3, 2, w - 2, h - 3), text);
-    t->setKind(kind);
-    d->insert(t);
+    d->insert(new StaticText(Rect(3, 2, w - 2, h - 3), text));
     int count = 0;
     for (const ButtonKind& k : buttonKinds)
         if (options & k.flag) ++count;
@@ -90,22 +87,30 @@ std::string formatMessage(std::string_view fmt, std::string_view value) {
 }
 
 uint16_t messageBox(std::string_view text, uint16_t options) {
+    return runBox(centredBox(), true, MessageText(text), options);
+}
+
+uint16_t messageBox(const MessageText& text, uint16_t options) {
     return runBox(centredBox(), true, text, options);
 }
 
 // The value of a message is a file name or a path: the box shows it as a
-// host string.
+// host string, the rest as the program's text.
 uint16_t messageBox(std::string_view fmt, std::string_view value, uint16_t options) {
-    return runBox(centredBox(), true, formatMessage(fmt, value), options, StaticText::Kind::Host);
+    return runBox(centredBox(), true, formatHostMessage(fmt, {value}), options);
 }
 
 uint16_t messageBoxRect(const Rect& r, std::string_view text, uint16_t options) {
+    return runBox(r, false, MessageText(text), options);
+}
+
+uint16_t messageBoxRect(const Rect& r, const MessageText& text, uint16_t options) {
     return runBox(r, false, text, options);
 }
 
 uint16_t messageBoxRect(const Rect& r, std::string_view fmt, std::string_view value,
                         uint16_t options) {
-    return runBox(r, false, formatMessage(fmt, value), options, StaticText::Kind::Host);
+    return runBox(r, false, formatHostMessage(fmt, {value}), options);
 }
 
 } // namespace ui

@@ -11,6 +11,7 @@
 // cmdCancel for Esc (or when no box could be shown).
 
 #include "Geometry.h"
+#include "MessageText.h"
 
 #include <cstdint>
 #include <string>
@@ -39,12 +40,16 @@ inline constexpr Point messageBoxSize{40, 9};
 // `fmt` with its first "%s" replaced by `value` ("%%" stands for "%").
 std::string formatMessage(std::string_view fmt, std::string_view value);
 
-// Shows `text` in a 40 x 9 box centred on the desktop.
+// Shows the program text `text` in a 40 x 9 box centred on the desktop.
 uint16_t messageBox(std::string_view text, uint16_t options);
-// Shows `fmt` formatted with the one text `value` (see formatMessage).
+// Shows a text of program text and host strings (file names, paths).
+uint16_t messageBox(const MessageText& text, uint16_t options);
+// Shows the program text `fmt` with its "%s" replaced by the host string
+// `value` (see formatHostMessage).
 uint16_t messageBox(std::string_view fmt, std::string_view value, uint16_t options);
 // Shows `text` in a box with the desktop-relative bounds `r`.
 uint16_t messageBoxRect(const Rect& r, std::string_view text, uint16_t options);
+uint16_t messageBoxRect(const Rect& r, const MessageText& text, uint16_t options);
 uint16_t messageBoxRect(const Rect& r, std::string_view fmt, std::string_view value,
                         uint16_t options);
 

@@ -10,6 +10,7 @@
 #include "platform/host/BiosDataArea.h"
 #include "platform/host/Shell.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -75,8 +76,10 @@ void Program::getEvent(Event& ev) {
         idle();
         Point s = backend_.screenSize();
         if (s.x != frame_.width() || s.y != frame_.height()) setScreenSize(s.x, s.y);
-        updateCursor();
-        backend_.flush(frame_);
+        if (!frameCanWait()) {
+            updateCursor();
+            backend_.flush(frame_);
+        }
         if (backend_.waitEvent(ev, -1)) {
             // New input (a test script pushed more) revives the loops.
             exhausted_ = false;
@@ -90,6 +93,27 @@ void Program::getEvent(Event& ev) {
     }
     if (ev.what == evKeyDown) normalizeKey(ev);
     if (ev.what & (evKeyDown | evMouse)) host::biosData().setKeyboardFlags(ev.modifiers);
+}
+
+bool Program::frameCanWait() {
+    // Typeahead: events that are there already are handled first, so that a
+    // burst of keys costs one frame, not one a key; the clock is read only
+    // while input is waiting.
+    if (!backend_.inputPending()) {
+        frameHeld_ = false;
+        return false;
+    }
+    using namespace std::chrono;
+    const int64_t now = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    if (!frameHeld_) {
+        frameHeld_ = true;
+        frameHeldSinceMs_ = now;
+        return true;
+    }
+    if (now - frameHeldSinceMs_ < maxFrameDelayMs) return true;
+    // Input keeps coming: the user sees a frame at least this often.
+    frameHeld_ = false;
+    return false;
 }
 
 void Program::putEvent(const Event& ev) {

@@ -8,6 +8,7 @@
 #include "ScreenBuffer.h"
 
 #include <bitset>
+#include <cstdint>
 #include <deque>
 #include <string>
 
@@ -65,7 +66,10 @@ public:
     void draw() override;
     std::string_view getPalette() const override;
 
-    // Called while no input is waiting, before the frame is shown:
+    // The longest a frame is held back while input keeps coming, in ms.
+    static constexpr int maxFrameDelayMs = 100;
+
+    // Called before each wait for input, and so before the frame is shown:
     // broadcasts cmdCommandSetChanged when the command set changed.
     virtual void idle();
 
@@ -102,6 +106,10 @@ public:
     void updateCursor();
 
 protected:
+    // True when the frame may wait because input is already there; false
+    // when it must be shown now (no input, or held back long enough).
+    bool frameCanWait();
+
     Backend& backend_;
     ScreenBuffer frame_;
     Group* desktop_ = nullptr;
@@ -111,6 +119,10 @@ protected:
     StatusLine* statusLineKeys_ = nullptr;
     std::deque<Event> pending_;
     bool exhausted_ = false;
+    // Whether the frame is being held back for input, and since when (ms of
+    // a monotonic clock).
+    bool frameHeld_ = false;
+    int64_t frameHeldSinceMs_ = 0;
 };
 
 } // namespace ui

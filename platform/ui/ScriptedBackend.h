@@ -25,8 +25,18 @@ public:
     }
     bool waitEvent(Event& ev, int timeoutMs) override;
     bool exhausted() const override { return events_.empty() && !resized_; }
+    // Queued events count as pending input only after setTypeahead(true), as
+    // for keys that arrive together; by default every event gets its frame,
+    // so a script can look at the screen between events.
+    bool inputPending() override { return typeahead_ && !events_.empty() && !resized_; }
+    void setTypeahead(bool on) { typeahead_ = on; }
     void suspend() override { ++suspends_; }
     void resume() override { ++resumes_; }
+    // Keeps every text offered to the system's clipboard.
+    void setClipboard(std::string_view text) override { clipboardTexts.emplace_back(text); }
+
+    // The texts offered to the system's clipboard, oldest first.
+    std::vector<std::string> clipboardTexts;
 
     // Queues events for the program to read.
     void push(const Event& ev) { events_.push_back(ev); }
@@ -71,6 +81,7 @@ private:
     ScreenBuffer shown_;
     std::deque<Event> events_;
     bool resized_ = false;
+    bool typeahead_ = false;
     uint32_t generation_ = 0;
     int flushes_ = 0;
     int suspends_ = 0;

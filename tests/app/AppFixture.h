@@ -38,9 +38,12 @@ public:
             for (int y = 0; y < screenSize().y; ++y)
                 all += row(y) + "\n";
             snapshots.push_back(all);
+            frames.push_back(screen());
         }
     }
     std::vector<std::string> snapshots;
+    // The cells of each snapshot's picture.
+    std::vector<ui::ScreenBuffer> frames;
 };
 
 class AppFixture : public ::testing::Test {

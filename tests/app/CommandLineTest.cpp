@@ -48,7 +48,10 @@ TEST(CommandLineTest, ArgumentsBecomeFilesLinesAndActions) {
         {"help", {"a", "--help"}, Action::help, "", ""},
         {"version", {"--version", "--help"}, Action::version, "", ""},
         {"unknown option", {"a", "--verbose", "--help"}, Action::unknownOption, "", "--verbose"},
-        {"short options are unknown", {"-h"}, Action::unknownOption, "", "-h"},
+        {"short help", {"a", "-h"}, Action::help, "", ""},
+        {"short version", {"-V", "-h"}, Action::version, "", ""},
+        {"other short options are unknown", {"-v"}, Action::unknownOption, "", "-v"},
+        {"short options do not combine", {"-hV"}, Action::unknownOption, "", "-hV"},
         {"no abbreviations", {"--vers"}, Action::unknownOption, "", "--vers"},
     };
     for (const Case& c : cases) {

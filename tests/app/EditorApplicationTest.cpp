@@ -5,6 +5,11 @@
 
 #include "AppFixture.h"
 
+#include "platform/host/Unicode.h"
+#include "platform/ui/DrawBuffer.h"
+
+#include <algorithm>
+
 #include <sys/stat.h>
 
 using namespace ui;
@@ -275,6 +280,74 @@ TEST_F(EditorApplicationTest, OpenOfAFileThatCannotBeReadThenPrint) {
     EXPECT_EQ(dir.read("printer.prn"), "\x02");
 }
 
+// The cells of the first row of the last snapshot that shows `words`, from
+// the words on to the row's end ("" when no row shows them).
+std::vector<uint32_t> cellsFrom(const SnapshotBackend& screen, const std::string& words) {
+    if (screen.frames.empty()) return {};
+    const ui::ScreenBuffer& f = screen.frames.back();
+    const std::string& text = screen.snapshots.back();
+    size_t rowStart = 0;
+    for (int y = 0; y < f.height(); ++y) {
+        const size_t rowEnd = text.find('\n', rowStart);
+        const std::string r = text.substr(rowStart, rowEnd - rowStart);
+        rowStart = rowEnd + 1;
+        const size_t at = r.find(words);
+        if (at == std::string::npos) continue;
+        // Up to the words the row holds code page 437 glyphs only: a byte a cell.
+        std::vector<uint32_t> cells;
+        for (int x = static_cast<int>(at); x < f.width(); ++x)
+            cells.push_back(f.at(x, y).ch);
+        return cells;
+    }
+    return {};
+}
+
+// The cells DrawBuffer gives a host name, as titles and lists show it.
+std::vector<uint32_t> hostCells(const std::string& name) {
+    ui::DrawBuffer b;
+    const int n = b.moveHostStr(0, name, 0x07);
+    std::vector<uint32_t> cells;
+    for (int i = 0; i < n; ++i)
+        cells.push_back(b.data()[i].ch);
+    return cells;
+}
+
+// Whether `cells` begin with the program text `words` and then the cells
+// of the host name `name`.
+bool showsName(const std::vector<uint32_t>& cells, const std::string& words,
+               const std::string& name) {
+    std::vector<uint32_t> expected(words.begin(), words.end());
+    for (uint32_t c : hostCells(name))
+        expected.push_back(c);
+    return cells.size() >= expected.size() &&
+           std::equal(expected.begin(), expected.end(), cells.begin());
+}
+
+// The printer's message about a file it cannot read names the file as the
+// window titles do, in a UTF-8 locale and outside one.
+TEST_F(EditorApplicationTest, CannotPrintShowsTheFileNameAsAHostName) {
+    const bool oldLocale = host::utf8Locale();
+    for (bool utf8 : {true, false}) {
+        for (const std::string name : {"n\xc3\xb6ne", "n\xf6ne"}) {
+            SCOPED_TRACE(name + (utf8 ? " in UTF-8" : " under LANG=C"));
+            host::setUtf8Locale(utf8);
+            start();
+            app->lastFileName = "/tmp/" + name;
+            screen.pushKey(kbCtrlF9);
+            runAndSnap();
+            std::vector<uint32_t> cells = cellsFrom(screen, "Cannot print ");
+            EXPECT_TRUE(showsName(cells, "Cannot print ", "/tmp/" + name + ":"));
+            // Outside a UTF-8 locale every byte is its code page 437 glyph.
+            if (!utf8) {
+                ASSERT_GT(cells.size(), 19u);
+                EXPECT_EQ(cells[19], static_cast<uint8_t>(name[1]));
+            }
+            app.reset();
+        }
+    }
+    host::setUtf8Locale(oldLocale);
+}
+
 TEST_F(EditorApplicationTest, PrintSendsTheSavedFileOfTheLastOpen) {
     dir.write("a.txt", "alpha\r\n.F\r\n");
     dir.write("b.txt", "beta\r\n.F\r\n");
@@ -349,6 +422,33 @@ TEST_F(EditorApplicationTest, ShowClipboardAndClosingItKeepsItsText) {
     run();
     EXPECT_TRUE(clip->isVisible());
     EXPECT_TRUE(onScreen("clip me"));
+}
+
+TEST_F(EditorApplicationTest, CopyAndCutOfferTheTextToTheSystemsClipboard) {
+    start();
+    screen.pushCommand(cmdNew);
+    screen.pushText("one two");
+    screen.pushKey(kbHome, kbShift);
+    screen.pushKey(kbCtrlIns); // Copy
+    screen.pushKey(kbEnd);
+    screen.pushKey(kbCtrlIns);  // nothing selected: nothing offered
+    screen.pushKey(kbShiftIns); // Paste takes the program's own clipboard
+    screen.pushKey(kbHome);
+    screen.pushKey(0x0B); // Ctrl-K B, then a move with the block on
+    screen.pushKey(keyCodeOfChar('b'));
+    screen.pushKey(kbCtrlRight);
+    screen.pushKey(0x0B); // Ctrl-K Y: Cut
+    screen.pushKey(keyCodeOfChar('y'));
+    run();
+    EXPECT_EQ(screen.clipboardTexts, (std::vector<std::string>{"one two", "one "}));
+    EXPECT_EQ(activeWindow()->editor->length, 3) << "\"two\" is left";
+
+    // Inside the clipboard's window, Copy copies nowhere.
+    screen.pushCommand(cmdShowClipboard);
+    screen.pushKey(kbHome, kbShift);
+    screen.pushKey(kbCtrlIns);
+    run();
+    EXPECT_EQ(screen.clipboardTexts.size(), 2u);
 }
 
 struct QuitCase {

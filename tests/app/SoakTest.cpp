@@ -177,7 +177,7 @@ public:
 private:
     struct Seen {
         uint16_t length, cursor, selStart, selEnd;
-        Point pos, extent;
+        engine::TextPoint pos, extent;
     };
 
     void check() {
@@ -212,12 +212,13 @@ private:
     // The next random event in `ev`; false for a change of screen size.
     bool next(Event& ev) {
         static const uint16_t keys[] = {
-            kbEnter,    kbBack,     kbTab,       kbDel,          kbIns,          kbUp,
-            kbDown,     kbLeft,     kbRight,     kbHome,         kbEnd,          kbPgUp,
-            kbPgDn,     kbCtrlLeft, kbCtrlRight, kbCtrlHome,     kbCtrlEnd,      kbCtrlPgUp,
-            kbCtrlPgDn, kbShiftIns, kbShiftDel,  kbCtrlIns,      kbCtrlDel,      kbAltBack,
-            kbF2,       kbF3,       kbF5,        kbF10,          kbAltF3,        kbCtrlF5,
-            kbAltF,     kbAltE,     kbAlt1,      kbAlt1 + 0x100, kbAlt1 + 0x200, kbShiftTab,
+            kbEnter,    kbBack,     kbTab,       kbDel,      kbIns,          kbUp,
+            kbDown,     kbLeft,     kbRight,     kbHome,     kbEnd,          kbPgUp,
+            kbPgDn,     kbCtrlLeft, kbCtrlRight, kbCtrlHome, kbCtrlEnd,      kbCtrlPgUp,
+            kbCtrlPgDn, kbShiftIns, kbShiftDel,  kbCtrlIns,  kbCtrlDel,      kbAltBack,
+            kbF1,       kbF2,       kbF3,        kbF5,       kbF10,          kbAltF3,
+            kbCtrlF5,   kbAltF,     kbAltE,      kbAlt1,     kbAlt1 + 0x100, kbAlt1 + 0x200,
+            kbShiftTab,
         };
         const int roll = burst_ > 0 ? 100 : pick(1000);
         if (roll < 40) {

@@ -73,4 +73,40 @@ TEST(Charset, cutNeverSplitsACharacter) {
     EXPECT_EQ(cutAtCharacter("ab\xc3\xa4", 3, Charset::Latin1), "ab\xc3");
 }
 
+struct EscapeCase {
+    const char* name;
+    Charset charset;
+    std::string in;
+    std::string out;
+};
+
+// A name written to the terminal can hold no byte that starts a control
+// sequence; everything the charset can show stays as it is.
+TEST(Charset, escapedNameTable) {
+    const EscapeCase rows[] = {
+        {"printableStays", Charset::Utf8, "lies \\ a.txt", "lies \\ a.txt"},
+        {"utf8CharactersStay", Charset::Utf8,
+         "\xc3\xa4\xe4\xb8\xad\xf0\x9f\x98\x80"
+         "e\xcc\x81",
+         "\xc3\xa4\xe4\xb8\xad\xf0\x9f\x98\x80"
+         "e\xcc\x81"},
+        {"escapeAndBell", Charset::Utf8, "\x1b]0;x\x07.txt", "\\033]0;x\\007.txt"},
+        {"tabNulAndDel", Charset::Utf8, std::string("\t\0\x7f", 3), "\\011\\000\\177"},
+        {"c1ControlAsUtf8", Charset::Utf8,
+         "a\xc2\x9b"
+         "1m",
+         "a\\302\\2331m"},
+        {"strayBytes", Charset::Utf8, "\xff\x80z", "\\377\\200z"},
+        {"truncatedSequence", Charset::Utf8, "\xe4\xb8", "\\344\\270"},
+        {"overlongSlash", Charset::Utf8, "\xc0\xaf", "\\300\\257"},
+        {"surrogate", Charset::Utf8, "\xed\xa0\x80", "\\355\\240\\200"},
+        {"beyondU10FFFF", Charset::Utf8, "\xf4\x90\x80\x80", "\\364\\220\\200\\200"},
+        {"latin1C1", Charset::Latin1, "\x9b\xe4", "\\233\xe4"},
+        {"asciiHighBytes", Charset::Ascii, "\xc3\xa4", "\\303\\244"},
+        {"cp437GlyphsStay", Charset::Cp437, "\x9b\x84\x1b", "\x9b\x84\\033"},
+    };
+    for (const EscapeCase& row : rows)
+        EXPECT_EQ(escapedName(row.in, row.charset), row.out) << row.name;
+}
+
 } // namespace

@@ -2,8 +2,8 @@
 // questions, and Ctrl-Break (Ctrl-C and SIGINT) during the questions and the
 // passes.
 
+#include "../support/TempDir.h"
 #include "FenroxProcess.h"
-#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +79,51 @@ TEST(FenroxConsole, editingKeysChangeTheTypedLine) {
     EXPECT_EQ(dir.read("lies.txt"), expanded);
 }
 
+// Backspace takes back the whole character and the columns its echo took:
+// two for a wide character, the escape's for a control character or a
+// stray byte, which are never echoed as they are.
+TEST(FenroxConsole, namesOnTheTerminalShowControlBytesEscaped) {
+    TempDir dir;
+    const std::string name = "\x1b]0;titel\x07\xff.txt";
+    dir.write(name, source);
+    FenroxProcess found(dir.path(), {name}, Console::Terminal);
+    EXPECT_EQ(found.finish(), 0);
+    EXPECT_NE(found.output().find("Bearbeite: \\033]0;TITEL\\007\\377.TXT (Quelldatei umbenennen "
+                                  "in: \\033]0;TITEL\\007\\377.QUL)\r\n"),
+              std::string::npos)
+        << found.output();
+    EXPECT_EQ(dir.read("\x1b]0;TITEL\x07\xff.QUL"), source);
+
+    FenroxProcess missing(dir.path(),
+                          {"\x1b[2J\xc2\x9b"
+                           "31mfehlt"},
+                          Console::Terminal);
+    EXPECT_EQ(missing.finish(), 1);
+    EXPECT_TRUE(missing.output().ends_with("\\033[2J\\302\\23331MFEHLT nicht gefunden!\r\n"))
+        << missing.output();
+    EXPECT_EQ(missing.output().find_first_of("\x07\x9b"), std::string::npos);
+}
+
+TEST(FenroxConsole, backspaceRubsOutWholeCharacters) {
+    TempDir dir;
+    dir.write("lies.txt", source);
+    FenroxProcess fenrox(dir.path(), {}, Console::Terminal);
+    ASSERT_TRUE(fenrox.waitFor(namePrompt));
+    ASSERT_TRUE(fenrox.waitForRawMode());
+    size_t promptEnd = fenrox.output().size();
+    fenrox.type("\xe4\xb8\xad\xc2\x9b\xff");
+    ASSERT_TRUE(fenrox.waitFor("\\377", 5000, promptEnd));
+    fenrox.type("\x7f\x7f\x7flies.txt\r");
+    EXPECT_EQ(fenrox.finish(), 0);
+    std::string echo = fenrox.output().substr(promptEnd);
+    EXPECT_EQ(echo.substr(0, echo.find("\r\n")), "\xe4\xb8\xad\\302\\233\\377"
+                                                 "\b\b\b\b    \b\b\b\b"
+                                                 "\b\b\b\b\b\b\b\b        \b\b\b\b\b\b\b\b"
+                                                 "\b\b  \b\b"
+                                                 "lies.txt");
+    EXPECT_EQ(dir.read("lies.txt"), expanded);
+}
+
 TEST(FenroxConsole, typedLineTakesAtMost255Characters) {
     TempDir dir;
     FenroxProcess fenrox(dir.path(), {}, Console::Terminal);
@@ -141,11 +186,30 @@ TEST(FenroxConsole, sigintDuringThePassesTakesEffectBeforeFertig) {
     if (fenrox.output().find("Fertig!") != std::string::npos)
         GTEST_SKIP() << "the copy pass ended before the signal arrived";
     EXPECT_TRUE(fenrox.output().ends_with("Bearbeitung...\n\n")) << fenrox.output();
-    std::optional<std::string> written = dir.read("gross.txt");
-    ASSERT_TRUE(written);
-    EXPECT_EQ(written->size(), 32000 * (line.size() + 7 + 2));
-    EXPECT_EQ(written->substr(0, 1008), std::string(999, 'x') + std::string(8, ' ') + "\r");
+    ASSERT_TRUE(dir.exists("gross.txt"));
+    const std::string written = dir.read("gross.txt");
+    EXPECT_EQ(written.size(), 32000 * (line.size() + 7 + 2));
+    EXPECT_EQ(written.substr(0, 1008), std::string(999, 'x') + std::string(8, ' ') + "\r");
     EXPECT_EQ(dir.read("GROSS.QUL"), big);
+}
+
+// A Ctrl-C that lands while the source is being renamed acts at the next
+// text, "Bearbeitung...": the source is renamed by then, so the run is
+// neither unchanged (1) nor complete (0).
+TEST(FenroxConsole, sigintAtTheRenameEndsTheRunAsInterrupted) {
+    for (const char* moment : {"before", "after"}) {
+        SCOPED_TRACE(moment);
+        TempDir dir;
+        dir.write("lies.txt", source);
+        FenroxProcess fenrox(dir.path(), {"lies.txt"}, Console::Piped, {}, "C.UTF-8",
+                             breakAtRename(moment));
+        EXPECT_EQ(fenrox.finish(), 130);
+        EXPECT_TRUE(fenrox.output().ends_with(
+            "\nBearbeite: LIES.TXT (Quelldatei umbenennen in: LIES.QUL)\n\n"))
+            << fenrox.output();
+        EXPECT_EQ(dir.read("LIES.QUL"), source);
+        EXPECT_EQ(dir.read("lies.txt"), "");
+    }
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 // fenrox on real text files of this machine, as they are (LF texts) and with
 // CR LF line ends, compared with an expectation computed independently.
 
+#include "../support/TempDir.h"
 #include "FenroxProcess.h"
 #include "ReferenceDetab.h"
-#include "TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Runs of fenrox that end with a run-time error: the message, the exit code
 // and what the disk holds after the stop.
 
+#include "../support/TempDir.h"
 #include "FenroxProcess.h"
 #include "ReferenceDetab.h"
-#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -96,33 +96,86 @@ void expectUnchanged(const TempDir& dir, const std::vector<std::string>& names) 
     EXPECT_EQ(dir.read("lies.txt"), source);
 }
 
-TEST(FenroxError, backupNameTakenByADirectoryStopsAtTheRename) {
+enum class EntryKind { Directory, FullDirectory, DanglingLink, Fifo };
+
+struct OldBackupCase {
+    const char* name;
+    EntryKind kind;
+    const char* entryName; // upper-cased, the backup name of lies.txt
+    const char* answer;
+    int exitCode;
+    const char* tail; // the output after the question and its answer
+};
+
+class OldBackupOfAnyKind : public testing::TestWithParam<OldBackupCase> {};
+
+// Whatever kind of entry holds the backup name, the question comes before
+// anything is changed, and J deletes only what a file delete can.
+TEST_P(OldBackupOfAnyKind, isAskedAboutBeforeTheRename) {
+    const OldBackupCase& row = GetParam();
     TempDir dir;
     dir.write("lies.txt", source);
-    mkdir(dir.pathOf("LIES.QUL").c_str(), 0755);
+    std::string entry = dir.path(row.entryName);
+    switch (row.kind) {
+    case EntryKind::Directory:
+        ASSERT_EQ(mkdir(entry.c_str(), 0755), 0);
+        break;
+    case EntryKind::FullDirectory:
+        ASSERT_EQ(mkdir(entry.c_str(), 0755), 0);
+        dir.write(std::string(row.entryName) + "/inhalt", "x");
+        break;
+    case EntryKind::DanglingLink:
+        ASSERT_EQ(symlink("nirgends", entry.c_str()), 0);
+        break;
+    case EntryKind::Fifo:
+        ASSERT_EQ(mkfifo(entry.c_str(), 0644), 0);
+        break;
+    }
     int exitCode = -1;
-    std::string output = runFenrox(dir.path(), {"lies.txt"}, "", exitCode);
-    EXPECT_EQ(exitCode, 58);
-    EXPECT_TRUE(endsWith(output, headLine + "\nError 58 at pgm-ctr: 1100\n")) << output;
-    expectUnchanged(dir, {"LIES.QUL", "lies.txt"});
+    std::string output =
+        runFenrox(dir.path(), {"lies.txt"}, std::string(row.answer) + "\n", exitCode);
+    EXPECT_EQ(exitCode, row.exitCode);
+    const std::string question = "\nDatei mit Endung *.QUL schon vorhanden. \xc3\x9c"
+                                 "berschreiben (J/N)? " +
+                                 std::string(row.answer) + "\n";
+    EXPECT_TRUE(endsWith(output, headLine + question + row.tail)) << output;
+    struct stat info;
+    if (row.exitCode == 0) {
+        EXPECT_EQ(dir.names(), (std::vector<std::string>{"LIES.QUL", "lies.txt"}));
+        // Reading a FIFO left in place would wait for ever.
+        ASSERT_EQ(lstat(dir.path("LIES.QUL").c_str(), &info), 0);
+        ASSERT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(dir.read("LIES.QUL"), source);
+        EXPECT_EQ(dir.read("lies.txt"), "eins        zwei\r\ndrei\r\n");
+    } else {
+        expectUnchanged(dir, {row.entryName, "lies.txt"});
+        EXPECT_EQ(lstat(entry.c_str(), &info), 0);
+    }
 }
 
-TEST(FenroxError, danglingLinkUnderTheBackupNameIsNeverReplaced) {
-    TempDir dir;
-    dir.write("lies.txt", source);
-    ASSERT_EQ(symlink("nirgends", dir.pathOf("LIES.QUL").c_str()), 0);
-    int exitCode = -1;
-    std::string output = runFenrox(dir.path(), {"lies.txt"}, "", exitCode);
-    EXPECT_EQ(exitCode, 58);
-    EXPECT_TRUE(endsWith(output, "\nError 58 at pgm-ctr: 1100\n")) << output;
-    expectUnchanged(dir, {"LIES.QUL", "lies.txt"});
-}
+INSTANTIATE_TEST_SUITE_P(
+    Fenrox, OldBackupOfAnyKind,
+    testing::Values(OldBackupCase{"directoryKeptOnN", EntryKind::Directory, "LIES.QUL", "n", 1,
+                                  "\nAbgebrochen!\n"},
+                    OldBackupCase{"directorySpeltOtherwise", EntryKind::Directory, "lies.QUL", "n",
+                                  1, "\nAbgebrochen!\n"},
+                    OldBackupCase{"directoryIsNoFileToDelete", EntryKind::Directory, "LIES.QUL",
+                                  "j", 75, "\nError 75 at pgm-ctr: 1020\n"},
+                    OldBackupCase{"fullDirectoryIsNoFileToDelete", EntryKind::FullDirectory,
+                                  "Lies.qul", "J", 75, "\nError 75 at pgm-ctr: 1020\n"},
+                    OldBackupCase{"danglingLinkKeptOnN", EntryKind::DanglingLink, "LIES.QUL", "", 1,
+                                  "\nAbgebrochen!\n"},
+                    OldBackupCase{"danglingLinkDeletedOnJ", EntryKind::DanglingLink, "lies.qul",
+                                  "j", 0, "\nBearbeitung...\n\nFertig!\n"},
+                    OldBackupCase{"fifoDeletedOnJ", EntryKind::Fifo, "LIES.QUL", "J", 0,
+                                  "\nBearbeitung...\n\nFertig!\n"}),
+    [](const testing::TestParamInfo<OldBackupCase>& info) { return info.param.name; });
 
 TEST(FenroxError, readOnlyBackupIsNotDeleted) {
     TempDir dir;
     dir.write("lies.txt", source);
     dir.write("LIES.QUL", "alt");
-    chmod(dir.pathOf("LIES.QUL").c_str(), 0444);
+    chmod(dir.path("LIES.QUL").c_str(), 0444);
     int exitCode = -1;
     std::string output = runFenrox(dir.path(), {"lies.txt"}, "J\n", exitCode);
     EXPECT_EQ(exitCode, 75);
@@ -214,11 +267,11 @@ TEST(FenroxError, fullFileSystemStopsWhileWritingAndKeepsTheBackup) {
     EXPECT_EQ(exitCode, 61);
     EXPECT_TRUE(endsWith(output, "Bearbeitung...\n\nError 61 at pgm-ctr: 1530\n")) << output;
     EXPECT_EQ(dir.read("LIES.QUL"), full);
-    std::optional<std::string> partial = dir.read("lies.txt");
-    ASSERT_TRUE(partial);
+    ASSERT_TRUE(dir.exists("lies.txt"));
+    const std::string partial = dir.read("lies.txt");
     std::string complete = referenceDetab(full).newFile;
-    EXPECT_LT(partial->size(), complete.size());
-    EXPECT_EQ(*partial, complete.substr(0, partial->size()));
+    EXPECT_LT(partial.size(), complete.size());
+    EXPECT_EQ(partial, complete.substr(0, partial.size()));
 }
 
 } // namespace

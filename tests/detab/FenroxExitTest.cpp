@@ -1,13 +1,12 @@
 // The exit code of fenrox for each way a run can end, and the two options
 // that a command tail can be instead of a file name.
 
+#include "../support/TempDir.h"
 #include "FenroxProcess.h"
-#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <regex>
-#include <sys/stat.h>
 
 namespace {
 
@@ -37,8 +36,10 @@ TEST_P(ExitCode, tellsHowTheRunEnded) {
     // Exit code 1 promises that nothing on the disk changed.
     if (row.exitCode == 1) {
         EXPECT_EQ(dir.read("lies.txt"), row.sourceText);
-        EXPECT_EQ(dir.read("LIES.QUL"),
-                  row.withOldBackup ? std::optional<std::string>("alt") : std::nullopt);
+        EXPECT_EQ(dir.exists("LIES.QUL"), row.withOldBackup);
+        if (row.withOldBackup) {
+            EXPECT_EQ(dir.read("LIES.QUL"), "alt");
+        }
     }
 }
 
@@ -71,16 +72,6 @@ INSTANTIATE_TEST_SUITE_P(
                  15,
                  "Error 15 at pgm-ctr: 1520"}),
     [](const testing::TestParamInfo<ExitCase>& info) { return info.param.name; });
-
-TEST(ExitCode, isTheErrorNumberOfAFailedRename) {
-    TempDir dir;
-    dir.write("lies.txt", source);
-    mkdir(dir.pathOf("LIES.QUL").c_str(), 0755);
-    int exitCode = -1;
-    std::string output = runFenrox(dir.path(), {"lies.txt"}, "", exitCode);
-    EXPECT_EQ(exitCode, 58);
-    EXPECT_TRUE(output.ends_with("\nError 58 at pgm-ctr: 1100\n")) << output;
-}
 
 struct OptionCase {
     const char* name;

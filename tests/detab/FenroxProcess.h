@@ -4,6 +4,7 @@
 
 #include <csignal>
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,13 +15,18 @@
 class FenroxProcess : public e2e::ConsoleProcess {
 public:
     /// Starts fenrox in directory with args; piped input is written at once and closed.
+    /// environment adds entries to the program's environment.
     FenroxProcess(const std::string& directory, const std::vector<std::string>& args,
-                  Console console, std::string_view pipedInput = {},
-                  const char* locale = "C.UTF-8");
+                  Console console, std::string_view pipedInput = {}, const char* locale = "C.UTF-8",
+                  const std::map<std::string, std::string>& environment = {});
 
     /// Sends SIGINT to the program.
     void interrupt() { signal(SIGINT); }
 };
+
+/// Returns the environment entries that make fenrox get a SIGINT "before" or "after" it
+/// renames the source.
+std::map<std::string, std::string> breakAtRename(const char* moment);
 
 /// Runs fenrox with piped input to the end; returns its output and sets exitCode.
 std::string runFenrox(const std::string& directory, const std::vector<std::string>& args,

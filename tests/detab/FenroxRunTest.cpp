@@ -1,9 +1,9 @@
 // Whole runs of fenrox with piped input: the screen transcripts, the typed
 // name, the name rules, the overwrite question and the files left behind.
 
+#include "../support/TempDir.h"
 #include "FenroxProcess.h"
 #include "ReferenceDetab.h"
-#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -130,9 +130,9 @@ TEST_P(RefusedName, isNeverFound) {
     const RefusedNameCase& row = GetParam();
     TempDir dir;
     dir.write("lies.txt", source);
-    mkdir(dir.pathOf("text").c_str(), 0755);
+    mkdir(dir.path("text").c_str(), 0755);
     dir.write("text/lies.txt", source);
-    mkdir(dir.pathOf("ORDNER").c_str(), 0755);
+    mkdir(dir.path("ORDNER").c_str(), 0755);
     int exitCode = -1;
     std::string output = runFenrox(dir.path(), {row.given}, "", exitCode);
     EXPECT_EQ(exitCode, 1);
@@ -232,7 +232,7 @@ TEST(FenroxRun, sourceWithExtensionQulIsRefusedBeforeAnyChange) {
 TEST(FenroxRun, oldBackupThatIsTheSourceItselfIsRefused) {
     TempDir dir;
     dir.write("LIES.QUL", source);
-    ASSERT_EQ(symlink("LIES.QUL", dir.pathOf("lies.txt").c_str()), 0);
+    ASSERT_EQ(symlink("LIES.QUL", dir.path("lies.txt").c_str()), 0);
     int exitCode = -1;
     std::string output = runFenrox(dir.path(), {"lies.txt"}, "j\n", exitCode);
     EXPECT_EQ(exitCode, 1);
@@ -380,6 +380,22 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"tabsAtAnyColumn", "\t1234567\t12\t",
                  eight + "1234567" + eight + "12" + eight + "\n"}),
     [](const testing::TestParamInfo<TextCase>& info) { return info.param.name; });
+
+// A name can hold bytes that would drive the terminal (a title, a colour, a
+// cleared screen); every place that shows a name shows them as escapes.
+TEST(FenroxRun, namesAreTheHostsBytesWhenTheOutputIsNoTerminal) {
+    TempDir dir;
+    const std::string name = "\x1b]0;titel\x07\xff.txt";
+    dir.write(name, source);
+    int exitCode = -1;
+    std::string output = runFenrox(dir.path(), {name}, "", exitCode);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_NE(output.find("\nBearbeite: \x1b]0;TITEL\x07\xff.TXT (Quelldatei umbenennen in: "
+                          "\x1b]0;TITEL\x07\xff.QUL)\n"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(dir.read("\x1b]0;TITEL\x07\xff.QUL"), source);
+}
 
 TEST(FenroxRun, asciiLocaleSpellsTheUmlautOut) {
     TempDir dir;

@@ -1,5 +1,5 @@
 #include "FileNames.h"
-#include "TempDir.h"
+#include "../support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -68,8 +68,8 @@ TEST(FileNames, searchFindsRegularFilesWithoutRegardToCase) {
     dir.write("drei.TXT", "");
     dir.write("DREI.txt", "");
     dir.write(".versteckt", "");
-    mkdir(dir.pathOf("ordner").c_str(), 0755);
-    ASSERT_EQ(symlink("Brief.txt", dir.pathOf("verweis").c_str()), 0);
+    mkdir(dir.path("ordner").c_str(), 0755);
+    ASSERT_EQ(symlink("Brief.txt", dir.path("verweis").c_str()), 0);
 
     EXPECT_EQ(findIn(dir, "BRIEF.TXT"), "Brief.txt");
     EXPECT_EQ(findIn(dir, "brief.txt"), "Brief.txt");

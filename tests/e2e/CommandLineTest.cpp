@@ -50,7 +50,9 @@ TEST(TolmekCommandLine, HelpVersionAndUnknownOptionsNeedNoTerminal) {
         {"help after files", {"a.txt", "+3", "--help"}, 0, usage, ""},
         {"the first option decides", {"--version", "--bogus"}, 0, version, ""},
         {"unknown long option", {"--bogus"}, 2, "", "unknown option '--bogus'\n" + usage},
-        {"unknown short option", {"-h"}, 2, "", "unknown option '-h'\n" + usage},
+        {"short help", {"-h"}, 0, usage, ""},
+        {"short version", {"-V"}, 0, version, ""},
+        {"unknown short option", {"-v"}, 2, "", "unknown option '-v'\n" + usage},
         {"unknown before help", {"-x", "--help"}, 2, "", usage},
         // After "--" it is a file name, and the editor needs a terminal.
         {"double dash ends the options", {"--", "--help"}, 2, "", "terminal"},

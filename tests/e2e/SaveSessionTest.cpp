@@ -187,6 +187,41 @@ TEST_F(SaveSessionTest, AReadOnlyFileOpensForAnotherUserAndIsNeverReplaced) {
     EXPECT_EQ(names, std::vector<std::string>{"theirs.txt"});
 }
 
+// In a UTF-8 locale a file's name reads in a message as in the window's
+// title: "Ü", not the code page 437 glyphs of its two bytes.
+TEST_F(SaveSessionTest, MessagesShowUtf8FileNames) {
+    ASSERT_EQ(::mkfifo(path("n\xc3\xb6ne.txt").c_str(), 0666), 0);
+    openFile("n\xc3\xb6ne.txt");
+    ASSERT_TRUE(tmux.waitForText("Error reading file")) << tmux.screenText();
+    EXPECT_NE(tmux.screenText().find("n\xc3\xb6ne"), std::string::npos) << tmux.screenText();
+    EXPECT_EQ(tmux.screenText().find("\xe2\x94\x9c"), std::string::npos) << tmux.screenText();
+    tmux.keys({"Enter"});
+
+    std::ofstream(path("\xc3\x9c"
+                       "bersicht.txt"),
+                  std::ios::binary)
+        << "text\n";
+    openFile("\xc3\x9c"
+             "bersicht.txt");
+    ASSERT_TRUE(tmux.waitForText("text")) << tmux.screenText();
+    tmux.type("more ");
+    tmux.keys({"M-F3"});
+    ASSERT_TRUE(tmux.waitForText("modified. Save?")) << tmux.screenText();
+    const std::string shown = tmux.screenText();
+    // The title and the message name the file alike (the message wraps
+    // the long path inside the name).
+    const size_t first = shown.find("\xc3\x9c"
+                                    "bersicht.txt");
+    ASSERT_NE(first, std::string::npos) << shown;
+    EXPECT_NE(shown.find("\xc3\x9c"
+                         "bersic",
+                         first + 1),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(shown.find("\xe2\x94\x9c"), std::string::npos) << shown;
+    tmux.keys({"n"});
+}
+
 TEST_F(SaveSessionTest, FifoIsNeitherLoadedNorWritten) {
     ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0666), 0);
     openFile("pipe");

@@ -140,6 +140,45 @@ TEST_F(TolmekSessionTest, WholeUserSession) {
     EXPECT_NE(screen.find("Alt-X Exit"), std::string::npos) << screen;
 }
 
+TEST_F(TolmekSessionTest, APasteGoesInAsTextWithAutoIndentOn) {
+    startTolmek();
+    tmux.keys({"M-f"});
+    ASSERT_TRUE(tmux.waitForText("Change Dir")) << tmux.screenText();
+    tmux.keys({"n"});
+    ASSERT_TRUE(tmux.waitForText("Untitled")) << tmux.screenText();
+    // Auto-indent on, an indented line, then a block whose lines carry their
+    // own indentation, pasted as a terminal pastes (bracketed).
+    tmux.keys({"C-o"});
+    tmux.type("    if (x) {");
+    tmux.tmux({"set-buffer", "-b", "p", "\n        a();\n\tb();\n    }\n"});
+    tmux.tmux({"paste-buffer", "-p", "-b", "p"});
+    ASSERT_TRUE(tmux.waitForText(" 5:1 ")) << tmux.screenText();
+    std::string screen = tmux.screenText();
+    EXPECT_NE(screen.find("\n║        a();"), std::string::npos) << "no piled indentation\n"
+                                                                 << screen;
+    EXPECT_NE(screen.find("\n║    }"), std::string::npos) << screen;
+
+    // The file name pasted into Save As: its first line only.
+    tmux.keys({"M-f"});
+    ASSERT_TRUE(tmux.waitForText("Change Dir"));
+    tmux.keys({"a"});
+    ASSERT_TRUE(tmux.waitForText("Save file as")) << tmux.screenText();
+    tmux.tmux({"set-buffer", "-b", "n", "pasted.c\nsecond line"});
+    tmux.tmux({"paste-buffer", "-p", "-b", "n"});
+    tmux.keys({"Enter"});
+    ASSERT_TRUE(tmux.waitForText(dir / "pasted.c")) << tmux.screenText();
+    ASSERT_TRUE(eventually([&] {
+        return readFile(dir / "pasted.c") == "    if (x) {\n        a();\n\tb();\n    }\n";
+    })) << readFile(dir / "pasted.c");
+
+    // One Undo takes the whole paste back, and only the paste.
+    tmux.keys({"C-u"});
+    ASSERT_TRUE(tmux.waitForText(" 1:13 ")) << tmux.screenText();
+    screen = tmux.screenText();
+    EXPECT_EQ(screen.find("a();"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("if (x) {"), std::string::npos) << screen;
+}
+
 // True when this process may push input into a terminal it controls
 // (TIOCSTI), which kernels with dev.tty.legacy_tiocsti=0 refuse.
 bool terminalInputInjectionAllowed() {

@@ -49,12 +49,12 @@ public:
 class FakeIndicator : public engine::PositionDisplay {
 public:
     FakeIndicator() : engine::PositionDisplay(ui::Rect(0, 0, 1, 1)) {}
-    void showPosition(ui::Point pos, bool mod) override {
+    void showPosition(engine::TextPoint pos, bool mod) override {
         last = pos;
         lastModified = mod;
         ++calls;
     }
-    ui::Point last;
+    engine::TextPoint last;
     bool lastModified = false;
     int calls = 0;
 };
@@ -580,7 +580,7 @@ TEST_F(Screen, CursorBarsAndIndicatorFollowEachFlush) {
     EXPECT_EQ(vb->pageStep(), 5);
     EXPECT_EQ(hb->maxValue(), 256 - 20);
     EXPECT_EQ(hb->pageStep(), 10);
-    EXPECT_EQ(indicator.last, ui::Point(2, 12));
+    EXPECT_EQ(indicator.last, engine::TextPoint(2, 12));
 
     // A bar moved by the user scrolls the editor.
     vb->setValue(3);

@@ -292,6 +292,36 @@ TEST_F(ClipboardFixture, InsideTheClipboardOrWithoutOneNothingHappens) {
     EXPECT_EQ(textOf(ed), "xyz");
 }
 
+TEST(SelectionAsUtf8, LineBreaksBecomeLfAndEveryTextKindBecomesUtf8) {
+    struct Case {
+        const char* name;
+        bool utf8;
+        std::string text;
+        std::string expected; // of the whole text selected
+    };
+    const Case cases[] = {
+        {"CR LF and a lone CR end lines", false, "a\r\nb\rc\nd\te", "a\nb\nc\nd\te"},
+        {"a byte text's high bytes are code page 437", false, "caf\x82 \xB3\xE1",
+         "caf\xC3\xA9 \xE2\x94\x82\xC3\x9F"},
+        {"a UTF-8 text stays as it is", true, "h\xC3\xA9 \xE4\xB8\xAD\r\n\xF0\x9F\x98\x80",
+         "h\xC3\xA9 \xE4\xB8\xAD\n\xF0\x9F\x98\x80"},
+        {"an invalid byte of a UTF-8 text is U+FFFD", true, "a\xFF" "b\xC3",
+         "a\xEF\xBF\xBD" "b\xEF\xBF\xBD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedUtf8Locale locale(c.utf8);
+        PolicyEditor ed;
+        if (c.utf8)
+            setUtf8Text(ed, c.text);
+        else
+            setText(ed, c.text);
+        ASSERT_EQ(ed.textKind() == engine::TextKind::Utf8, c.utf8);
+        ed.selectSpan(0, ed.length, false);
+        EXPECT_EQ(ed.selectionAsUtf8(), c.expected);
+    }
+}
+
 TEST_F(ClipboardFixture, AFullClipboardMakesCutDeleteNothing) {
     HookRecorder hook;
     setText(clip, std::string(65520, 'c'));
@@ -388,12 +418,12 @@ TEST(Compositions, LineCountAndModifiedFollowEdits) {
     setText(ed, "a\r\nb");
     type(ed, "\r\r");
     EXPECT_EQ(ed.extent.y, 4);
-    EXPECT_EQ(ed.cursorPos, ui::Point(0, 2));
+    EXPECT_EQ(ed.cursorPos, engine::TextPoint(0, 2));
     EXPECT_TRUE(ed.modified);
     ed.selectSpan(0, ed.length, false);
     ed.eraseSelection();
     EXPECT_EQ(ed.extent.y, 1);
-    EXPECT_EQ(ed.cursorPos, ui::Point(0, 0));
+    EXPECT_EQ(ed.cursorPos, engine::TextPoint(0, 0));
 
     PolicyEditor clip;
     engine::clipboardEditor = &clip;

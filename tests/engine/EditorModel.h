@@ -328,7 +328,7 @@ inline std::string compare(const engine::TextEditor& ed, const Model& m) {
     }
     const int line = static_cast<int>(m.linesBeforeCursor);
     const int col = m.columnOf(m.startOfLine(m.cursor), m.cursor);
-    if (ed.cursorPos != ui::Point(col, line)) {
+    if (ed.cursorPos != engine::TextPoint(col, line)) {
         return out("cursorPos ", ed.cursorPos.x, ",", ed.cursorPos.y, " vs ", col, ",", line);
     }
     if (ed.extent.y != static_cast<int>(m.lines) + 1) return "line count";

@@ -211,7 +211,7 @@ TEST(CursorPos, FollowsGapMovesOverLinesAndTabs) {
                   {6, 9, 1}, {7, 0, 2}, {9, 2, 2}, {3, 0, 1}};
     for (auto e : expect) {
         putGapAt(ed, e.p);
-        EXPECT_EQ(ed.cursorPos, ui::Point(e.col, e.line)) << "at " << e.p;
+        EXPECT_EQ(ed.cursorPos, engine::TextPoint(e.col, e.line)) << "at " << e.p;
         EXPECT_EQ(ed.topLine, e.line);
         EXPECT_EQ(ed.topPtr, ed.startOfLine(e.p));
     }

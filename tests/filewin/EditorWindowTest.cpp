@@ -231,7 +231,7 @@ TEST_F(EditorWindowTest, IndicatorPictures) {
     const int y = 10; // the window's bottom line on the screen
     struct Case {
         const char* name;
-        ui::Point pos; // column, line (from 0)
+        engine::TextPoint pos; // column, line (from 0)
         bool modified;
         const char* picture; // 14 cells
     };
@@ -279,6 +279,77 @@ TEST_F(EditorWindowTest, IndicatorFollowsTheEditor) {
     program.run();
     EXPECT_EQ(at(2, 10, 14), "=====.2:10.===");
     EXPECT_EQ(dir.read("m.txt"), "line one\r\nline two!");
+}
+
+TEST_F(EditorWindowTest, MoreLinesThanASigned16BitNumberHoldsShowMoveAndScroll) {
+    // 40,000 lines of lone CRs; lines 32,760 to 32,779 (from 0) hold their
+    // own number, the last line "end".
+    std::string text;
+    for (int i = 0; i < 39999; ++i)
+        text += (i >= 32760 && i < 32780 ? std::to_string(i) : std::string()) + '\r';
+    text += "end";
+    dir.write("long.txt", text);
+    EditorWindow* w = add(ui::Rect(0, 0, 40, 10), dir.path("long.txt"));
+    FileEditor* ed = w->editor;
+    ASSERT_TRUE(ed->valid);
+    ASSERT_EQ(ed->extent.y, 40000);
+    auto* vb = ed->verticalBar;
+    const int h = ed->height(); // 8 rows, a page of 7 lines
+    // The screen rows: the window's top frame line on row 1, the text rows
+    // and the vertical bar (arrows at both ends) from row 2 on.
+    auto topRow = [&] { return at(1, 2, 6); };
+    auto thumbRow = [&] {
+        for (int y = 3; y < 2 + h - 1; ++y)
+            if (static_cast<uint8_t>(screen.row(y)[39]) == 0xFE) return y;
+        return -1;
+    };
+
+    // Ctrl-Q C: the bottom, by its true line number; the bar at its end.
+    screen.pushKey(0x1011);
+    screen.pushKey(ui::keyCodeOfChar('c'));
+    program.run();
+    EXPECT_EQ(at(2, 10, 14), "=.40000:4.====");
+    EXPECT_EQ(ed->scrollPos.y, 40000 - h);
+    EXPECT_EQ(vb->maxValue(), 40000 - h);
+    EXPECT_EQ(vb->value(), 40000 - h);
+    EXPECT_EQ(thumbRow(), 2 + h - 2) << "the thumb at the bottom";
+    EXPECT_EQ(at(1, 2 + h - 1, 3), "end");
+
+    // PgDn and PgUp across line 32,767.
+    ed->moveCursor(ed->moveByLines(0, 32763), 0);
+    EXPECT_EQ(ed->cursorPos.y, 32763);
+    screen.pushKey(ui::kbPgDn);
+    program.run();
+    EXPECT_EQ(ed->cursorPos.y, 32770);
+    EXPECT_EQ(at(2, 10, 14), "=.32771:1.====");
+    EXPECT_EQ(at(1, 2 + ed->cursorPos.y - ed->scrollPos.y, 5), "32770");
+    screen.pushKey(ui::kbPgUp);
+    screen.pushKey(ui::kbPgUp);
+    program.run();
+    EXPECT_EQ(ed->cursorPos.y, 32756);
+    EXPECT_EQ(at(2, 10, 14), "=.32757:1.====");
+
+    // The bar moves the text there and back; its thumb stands between.
+    vb->setValue(32768);
+    program.run();
+    EXPECT_EQ(ed->scrollPos.y, 32768);
+    EXPECT_EQ(topRow(), "32768.");
+    EXPECT_GT(thumbRow(), 3);
+    EXPECT_LT(thumbRow(), 2 + h - 2);
+    vb->setValue(32766);
+    program.run();
+    EXPECT_EQ(topRow(), "32766.");
+}
+
+TEST_F(EditorWindowTest, ALineWiderThanASigned16BitNumberShowsItsTrueColumn) {
+    dir.write("wide.txt", std::string(5000, '\t') + "x");
+    add(ui::Rect(0, 0, 40, 10), dir.path("wide.txt"));
+    screen.pushKey(ui::kbEnd);
+    program.run();
+    EXPECT_EQ(at(2, 10, 14), "=====.1:40002.");
+    screen.pushKey(ui::kbLeft);
+    program.run();
+    EXPECT_EQ(at(2, 10, 14), "=====.1:40001.");
 }
 
 } // namespace

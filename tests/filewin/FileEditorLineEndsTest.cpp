@@ -126,6 +126,32 @@ TEST_F(FileEditorLineEndsTest, EditingAnLfTextSavesLfOnly) {
     EXPECT_EQ(dir.read("f.BAK"), "first line\nsecond line\nthird\n");
 }
 
+TEST_F(FileEditorLineEndsTest, APasteBreaksLinesAsEnterDoesInEachKind) {
+    // The terminal's paste, with auto-indent on: each line break is Enter's
+    // CR LF, which an LF text saves as LF and a CR text keeps.
+    struct Case {
+        const char* name;
+        std::string disk;
+        std::string saved;
+    };
+    const Case cases[] = {
+        {"LF text", "  a\n", "  a\n  x\n\ty\n"},
+        {"CR LF text", "  a\r\n", "  a\r\n  x\r\n\ty\r\n"},
+        {"text of lone CRs", "  a\r", "  a\r  x\r\n\ty\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("f", c.disk);
+        auto ed = open(dir.path("f"));
+        ed->autoIndent = true;
+        placeCursor(*ed, ed->length);
+        ui::Event ev = ui::Event::paste("  x\n\ty\n");
+        ed->handleEvent(ev);
+        ASSERT_TRUE(ed->saveText());
+        EXPECT_EQ(dir.read("f"), c.saved);
+    }
+}
+
 TEST_F(FileEditorLineEndsTest, TheLimitCountsTheConvertedText) {
     // n bytes with k LFs need n + k: at 65520 the file loads, one more is
     // too large.

@@ -7,8 +7,10 @@
 #include "filewin/StandardEditorDialog.h"
 
 #include "engine/EditorDialog.h"
+#include "platform/host/Unicode.h"
 #include "platform/ui/Commands.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/DrawBuffer.h"
 #include "platform/ui/HistoryList.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Program.h"
@@ -140,6 +142,111 @@ TEST_F(StandardDialogTest, ChangedOnDiskQuestionIsAWarningWithYesAndNo) {
     keys({ui::kbEsc});
     EXPECT_EQ(standardEditorDialog(code, &path), ui::cmdCancel);
     EXPECT_EQ(screen.queued(), 0u);
+}
+
+// Cells [x, x + n) of screen row y, trailing blanks dropped.
+std::vector<uint32_t> cellsAt(const ui::ScriptedBackend& screen, int x, int y, int n) {
+    std::vector<uint32_t> cells;
+    for (int i = 0; i < n; ++i)
+        cells.push_back(screen.screen().at(x + i, y).ch);
+    while (!cells.empty() && cells.back() == ' ')
+        cells.pop_back();
+    return cells;
+}
+
+// The cells of a text as the program's own: one code page 437 glyph a byte.
+std::vector<uint32_t> programCells(std::string_view text) {
+    std::vector<uint32_t> cells;
+    for (char c : text)
+        cells.push_back(static_cast<uint8_t>(c));
+    return cells;
+}
+
+// The cells of a host name as titles and file lists show it.
+std::vector<uint32_t> hostCells(std::string_view name) {
+    ui::DrawBuffer b;
+    const int n = b.moveHostStr(0, name, 0x07);
+    std::vector<uint32_t> cells;
+    for (int i = 0; i < n; ++i)
+        cells.push_back(b.data()[i].ch);
+    return cells;
+}
+
+// Every message about a file shows its path as the window's title does: in
+// a UTF-8 locale as UTF-8, a byte that is not UTF-8 as its code page 437
+// glyph; elsewhere each byte as its glyph. The message's own words stay
+// code page 437 glyphs.
+TEST_F(StandardDialogTest, MessagesShowTheFileNameAsAHostName) {
+    struct Message {
+        const char* name;
+        uint16_t code;
+        const char* before; // the program text before the name
+        const char* after;  // and after it
+    };
+    const std::vector<Message> messages = {
+        {"read failed", engine::dcReadFailed, "Error reading file ", "."},
+        {"write failed", engine::dcWriteFailed, "Error writing file ", "."},
+        {"create failed", engine::dcCreateFailed, "Error creating file ", "."},
+        {"ask to save", engine::dcAskSaveNamed, "", " has been modified. Save?"},
+        {"changed on disk", engine::dcAskChangedOnDisk, "",
+         " has been changed by another program. Save anyway?"},
+    };
+    struct Name {
+        const char* name;
+        std::string path;
+        bool utf8Locale;
+        std::string shown; // the name as a UTF-8 terminal shows it
+    };
+    const std::vector<Name> names = {
+        {"utf8 name",
+         "/tmp/w/\xc3\x9c"
+         "bersicht.txt",
+         true,
+         "/tmp/w/\xc3\x9c"
+         "bersicht.txt"},
+        {"wide characters", "/tmp/\xe4\xb8\xad\xe6\x96\x87.txt", true,
+         "/tmp/\xe4\xb8\xad\xe6\x96\x87.txt"},
+        {"byte that is not utf8", "/tmp/w/n\xf6ne.txt", true, "/tmp/w/n\xc3\xb7ne.txt"},
+        {"utf8 name under LANG=C",
+         "/tmp/w/\xc3\x9c"
+         "bersicht.txt",
+         false,
+         "/tmp/w/\xe2\x94\x9c\xc2\xa3"
+         "bersicht.txt"},
+        {"byte that is not utf8 under LANG=C", "/tmp/w/n\xf6ne.txt", false,
+         "/tmp/w/n\xc3\xb7ne.txt"},
+    };
+    const bool oldLocale = host::utf8Locale();
+    for (const Message& m : messages) {
+        for (const Name& n : names) {
+            SCOPED_TRACE(std::string(m.name) + ", " + n.name);
+            host::setUtf8Locale(n.utf8Locale);
+            std::string path = n.path;
+            EXPECT_EQ(standardEditorDialog(m.code, &path), ui::cmdCancel);
+            // The text rows, joined with the space at each break.
+            std::vector<uint32_t> shown;
+            std::string shownText;
+            for (int y = boxY + 2; y < boxY + 6; ++y) {
+                std::vector<uint32_t> row = cellsAt(screen, boxX + 3, y, 35);
+                if (row.empty()) continue;
+                if (!shown.empty()) {
+                    shown.push_back(' ');
+                    shownText += ' ';
+                }
+                shown.insert(shown.end(), row.begin(), row.end());
+                std::string text = screen.utf8Text(ui::Rect(boxX + 3, y, boxX + 38, y + 1))[0];
+                shownText += text.erase(text.find_last_not_of(' ') + 1);
+            }
+            std::vector<uint32_t> expected = programCells(m.before);
+            for (uint32_t c : hostCells(n.path))
+                expected.push_back(c);
+            for (uint32_t c : programCells(m.after))
+                expected.push_back(c);
+            EXPECT_EQ(shown, expected);
+            EXPECT_EQ(shownText, m.before + n.shown + m.after);
+        }
+    }
+    host::setUtf8Locale(oldLocale);
 }
 
 TEST_F(StandardDialogTest, MessageShowsTheFullPathHoweverLong) {

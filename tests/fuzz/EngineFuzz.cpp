@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr size_t maxLines = 32767;
-
 struct InputChoices {
     fuzz::Input& in;
     size_t below(size_t n) { return in.below(n); }
@@ -49,10 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // A climb ends where the limit first refuses an insertion.
         if (p.climbing && p.m.failures + p.clip.failures > 0) p.climbing = false;
         const char* name = p.step();
-        // Line numbers are signed 16-bit: a text of more than 32767 lines
-        // (a long run of lone CRs) is past what the editor can count, and
-        // the model's unbounded counts no longer apply.
-        if (p.m.lines >= maxLines || p.clip.lines >= maxLines) break;
         const std::string diff = p.differences();
         FUZZ_CHECK(diff.empty(), "step " + std::to_string(step) + " (" + name + "): " + diff);
     }

@@ -5,7 +5,8 @@
 // Mouse events go through the mouse tracker as they do in the program.
 //
 // Checked: the decoder never makes more events than bytes came; every event
-// is a key or a mouse event with sane fields; a time-out it asks for is
+// is a key, a mouse event or a paste with sane fields (a paste's text holds
+// no control character but LF and TAB); a time-out it asks for is
 // bounded, and expiring it moves on (no time-out of 0 twice, which would
 // spin the event loop); once time runs on far enough nothing is pending and
 // no paste is open; and, where no pause was long enough to expire anything,
@@ -55,6 +56,8 @@ std::string describe(const ui::Event& ev) {
     std::snprintf(buf, sizeof buf, "%x/%x/%x/%d,%d/%x/%d/%d ", ev.what, ev.modifiers,
                   ev.keyDown.keyCode, ev.mouse.where.x, ev.mouse.where.y, ev.mouse.buttons,
                   ev.mouse.wheel, ev.mouse.doubleClick);
+    if (ev.what == ui::evPaste && ev.pasted)
+        return buf + ev.pasted->text + (ev.pasted->cut ? " cut" : "");
     return buf;
 }
 
@@ -62,6 +65,15 @@ void checkEvent(const ui::Event& ev) {
     constexpr uint8_t knownMods = ui::kbShift | ui::kbCtrlShift | ui::kbAltShift;
     FUZZ_CHECK((ev.modifiers & ~knownMods) == 0, describe(ev));
     if (ev.what == ui::evKeyDown) return;
+    if (ev.what == ui::evPaste) {
+        FUZZ_CHECK(ev.pasted != nullptr, "a paste without its text");
+        FUZZ_CHECK(ev.modifiers == 0, describe(ev));
+        FUZZ_CHECK(!ev.pasted->text.empty() || ev.pasted->cut, "an empty paste");
+        FUZZ_CHECK(ev.pasted->text.size() <= InputDecoder::maxPasteBytes, "a paste too long");
+        for (unsigned char c : ev.pasted->text)
+            FUZZ_CHECK(c >= 0x20 ? c != 0x7F : c == '\n' || c == '\t', describe(ev));
+        return;
+    }
     FUZZ_CHECK(ev.what == ui::evMouseDown || ev.what == ui::evMouseUp ||
                    ev.what == ui::evMouseMove || ev.what == ui::evMouseWheel,
                describe(ev));

@@ -74,5 +74,71 @@ for program in tolmek fenrox; do
         failed=1
     fi
 done
+# The licence is named in Debian's machine-readable form.
+if ! grep -qx 'License: Expat' "$out/root/usr/share/doc/tolmek/copyright"; then
+    echo "copyright names no licence"
+    failed=1
+fi
+
+# The maintainer scripts are in the control archive, executable.
+dpkg-deb -e "$deb" "$out/control"
+for script in postinst prerm; do
+    [ -x "$out/control/$script" ] || { echo "no executable $script"; failed=1; }
+done
+
+# Their effect: installing offers /usr/bin/tolmek as the editor alternative
+# with the manual page as editor.1, below the usual default editors (the
+# choice of an auto-mode editor stays as it was), and removing takes it
+# back. This installs the package on the machine, so it runs only as root
+# and where no tolmek package is installed already; the lock keeps two
+# build trees from doing it at once.
+alternative_check() {
+    local before after query
+    before=$(update-alternatives --query editor 2>/dev/null | sed -n 's/^Value: //p')
+    if ! dpkg -i "$deb" >"$out/dpkg.log" 2>&1; then
+        cat "$out/dpkg.log"
+        echo "dpkg -i failed"
+        failed=1
+        dpkg -r tolmek >/dev/null 2>&1 || true
+        return
+    fi
+    query=$(update-alternatives --query editor)
+    if ! grep -qx 'Alternative: /usr/bin/tolmek' <<<"$query"; then
+        echo "installed, but no editor alternative /usr/bin/tolmek"
+        failed=1
+    fi
+    if ! grep -q '^ editor.1.gz /usr/share/man/man1/tolmek.1.gz$' <<<"$query"; then
+        echo "the alternative lacks editor.1.gz -> tolmek.1.gz"
+        failed=1
+    fi
+    after=$(sed -n 's/^Value: //p' <<<"$query")
+    if [ -n "$before" ] && [ "$after" != "$before" ]; then
+        echo "installing changed the editor from $before to $after"
+        failed=1
+    fi
+    if ! dpkg -r tolmek >"$out/dpkg.log" 2>&1; then
+        cat "$out/dpkg.log"
+        echo "dpkg -r failed"
+        failed=1
+        return
+    fi
+    # The administrative file itself: a query would drop an alternative
+    # whose program is gone and so hide a prerm that left it.
+    if grep -qx /usr/bin/tolmek /var/lib/dpkg/alternatives/editor 2>/dev/null; then
+        echo "the editor alternative stayed after removal"
+        failed=1
+    fi
+}
+if [ "$(id -u)" -ne 0 ] || ! command -v dpkg >/dev/null || ! command -v update-alternatives >/dev/null; then
+    echo "maintainer scripts not tried: needs root, dpkg and update-alternatives"
+elif dpkg-query -W -f='${Status}' tolmek 2>/dev/null | grep -q 'installed'; then
+    echo "maintainer scripts not tried: a tolmek package is installed"
+else
+    exec 9>/run/lock/tolmek-package-check
+    flock -w 120 9 || { echo "could not take the package check's lock"; exit 1; }
+    alternative_check
+    flock -u 9
+fi
+
 [ "$failed" -eq 0 ] && echo "package $(basename "$deb") as expected ($(stat -c %s "$deb") bytes)"
 exit "$failed"

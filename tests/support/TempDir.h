@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 class TempDir {
 public:
@@ -45,6 +47,15 @@ public:
     bool exists(const std::string& name) const {
         struct stat st;
         return ::lstat(path(name).c_str(), &st) == 0;
+    }
+    // The names of all entries, sorted, without "." and "..".
+    std::vector<std::string> names() const {
+        std::vector<std::string> result;
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(path_, ignored))
+            result.push_back(entry.path().filename().string());
+        std::sort(result.begin(), result.end());
+        return result;
     }
 
 private:

@@ -26,6 +26,24 @@ std::string describe(const ui::Event& ev) {
     if (ev.modifiers & ui::kbShift) mods += 's';
     if (ev.modifiers & ui::kbCtrlShift) mods += 'c';
     if (ev.modifiers & ui::kbAltShift) mods += 'a';
+    if (ev.what == ui::evPaste) {
+        // "paste [a\nb\t\xC3]": line breaks, TABs and bytes from 0x80 on
+        // spelled out.
+        std::string text = "paste [";
+        for (unsigned char c : ev.pasted->text) {
+            if (c == '\n') {
+                text += "\\n";
+            } else if (c == '\t') {
+                text += "\\t";
+            } else if (c >= 0x80 || c < 0x20) {
+                std::snprintf(buf, sizeof buf, "\\x%02X", c);
+                text += buf;
+            } else {
+                text += static_cast<char>(c);
+            }
+        }
+        return text + (ev.pasted->cut ? "] cut" : "]");
+    }
     if (ev.what == ui::evKeyDown) {
         std::snprintf(buf, sizeof buf, "%04X", ev.keyDown.keyCode);
         // The text, where it is not the glyph of the character code.
@@ -434,32 +452,60 @@ TEST(InputDecoder, MouseReports) {
 
 TEST(InputDecoder, BracketedPaste) {
     checkRows({
-        {"text and line ends", "\033[200~ab\r\ncd\re\nf\033[201~",
-         "1E61 | 3062 | 1C0D | 2E63 | 2064 | 1C0D | 1265 | 1C0D | 2166"},
+        {"text and line ends", "\033[200~ab\r\ncd\re\nf\033[201~", "paste [ab\\ncd\\ne\\nf]"},
+        {"empty lines kept", "\033[200~a\r\n\r\n\n\r\rb\033[201~", "paste [a\\n\\n\\n\\n\\nb]"},
         {"tab kept, controls dropped",
          "\033[200~a\tb\x01\x1b"
-         "c\033[201~",
-         "1E61 | 0F09 | 3062 | 2E63"},
-        {"keys again after the paste", "\033[200~x\033[201~\033[A", "2D78 | 4800"},
-        {"utf8 in a paste", "\033[200~\xc3\xbc\033[201~", "0081"},
-        {"utf8 without a byte in a paste", "\033[200~\xe4\xb8\xad\xe2\x82\xac\033[201~",
-         "FE00 U+4E2D | FE00 U+20AC"},
-        {"escape sequences are text", "\033[200~\033[A\033[201~", "1A5B | 1E41"},
+         "c\x7f\033[201~",
+         "paste [a\\tbc]"},
+        {"keys again after the paste", "\033[200~x\033[201~\033[A", "paste [x] | 4800"},
+        {"keys before the paste", "q\033[200~x\033[201~", "1071 | paste [x]"},
+        {"utf8 in a paste", "\033[200~\xc3\xbc\xe4\xb8\xad\033[201~",
+         "paste [\\xC3\\xBC\\xE4\\xB8\\xAD]"},
+        {"invalid bytes stand for themselves", "\033[200~a\xff\xc3(\033[201~",
+         "paste [a\\xFF\\xC3(]"},
+        {"c1 controls dropped", "\033[200~a\xc2\x85z\033[201~", "paste [az]"},
+        {"escape sequences are text", "\033[200~\033[A\033[201~", "paste [[A]"},
+        {"control keys are text",
+         "\033[200~\x0b"
+         "b\x11y\033[201~",
+         "paste [by]"},
+        {"an empty paste is nothing", "\033[200~\033[201~", ""},
     });
-    // CR and LF split between reads still make one Enter, and the end
-    // marker may be split too.
+    // Bytes 128-255 of a locale that is not UTF-8 are code page 437
+    // characters: the paste holds them as UTF-8.
+    InputDecoder::Options bytes;
+    bytes.utf8 = false;
+    checkRows(
+        {{"code page bytes", "\033[200~\x81\xc3\033[201~", "paste [\\xC3\\xBC\\xE2\\x94\\x9C]"}},
+        bytes);
+    // CR and LF split between reads still make one line break, a character
+    // split between reads is one character, and the end marker may be split
+    // too; nothing comes out before the end.
     InputDecoder d;
     d.feed("\033[200~a\r", 0);
-    d.feed("\nb\033[20", 1);
+    d.feed("\nb\xc3", 1);
+    d.feed("\xbc\033[20", 2);
     EXPECT_TRUE(d.isPasting());
-    d.feed("1~", 2);
+    ui::Event ev;
+    EXPECT_FALSE(d.next(ev)) << "the paste comes out whole";
+    d.feed("1~", 3);
     EXPECT_FALSE(d.isPasting());
-    EXPECT_EQ(decode(d, ""), "1E61 | 1C0D | 3062");
-    // A paste whose end marker never comes ends when the input goes quiet.
+    EXPECT_EQ(decode(d, ""), "paste [a\\nb\\xC3\\xBC]");
+    // A paste whose end marker never comes ends when the input goes quiet,
+    // with what came.
     InputDecoder lost;
     lost.feed("\033[200~z", 0);
     lost.expire(InputDecoder::pasteIdleMs);
     EXPECT_FALSE(lost.isPasting());
+    EXPECT_EQ(decode(lost, ""), "paste [z]");
+    // A paste longer than the decoder keeps is marked cut, its beginning kept.
+    InputDecoder big;
+    big.feed("\033[200~" + std::string(InputDecoder::maxPasteBytes, 'x') + "yz\033[201~", 0);
+    ASSERT_TRUE(big.next(ev));
+    ASSERT_EQ(ev.what, ui::evPaste);
+    EXPECT_TRUE(ev.pasted->cut);
+    EXPECT_EQ(ev.pasted->text, std::string(InputDecoder::maxPasteBytes, 'x'));
 }
 
 TEST(InputDecoder, GarbageIsDroppedWhole) {

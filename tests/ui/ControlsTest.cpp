@@ -113,6 +113,56 @@ TEST_F(Controls, InputLineEditsUtf8ByCharacter) {
     }
 }
 
+TEST_F(Controls, InputLineTakesAPasteUpToItsFirstLineBreak) {
+    struct Case {
+        const char* name;
+        bool utf8;
+        const char* initial;
+        int maxLen;
+        std::vector<Key> keys; // before the paste
+        std::string pasted;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"the first line replaces the selection", true, "old", 40, {}, "new\nsecond\nthird", "new"},
+        {"controls dropped, TAB among them",
+         true,
+         "",
+         40,
+         {},
+         "a\tb\x7f"
+         "c",
+         "abc"},
+        {"inserted at the cursor", true, "ad", 40, {{kbHome}, {kbRight}}, "bc\n", "abcd"},
+        {"overwrite mode inserts too", true, "ad", 40, {{kbHome}, {kbIns}}, "x", "xad"},
+        {"UTF-8 characters and invalid bytes",
+         true,
+         "",
+         40,
+         {},
+         "\xc3\xa9\xe4\xb8\xad\xff",
+         "\xc3\xa9\xe4\xb8\xad\xff"},
+        {"a line break first: nothing", true, "old", 40, {}, "\nnew", "old"},
+        {"as much as fits, whole characters", true, "ab", 5, {{kbEnd}}, "c\xe4\xb8\xadz", "abc"},
+        {"code page 437 bytes outside UTF-8", false, "", 40, {}, "\xc3\xbc\xe2\x82\xac!", "\x81!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedUtf8Locale locale(c.utf8);
+        auto* d = new Dialog(Rect(0, 0, 30, 8), "T");
+        d->insert(new InputLine(Rect(2, 2, 20, 3), c.maxLen));
+        d->insert(new Button(Rect(2, 4, 12, 6), "O~K~", cmdOk, bfDefault));
+        std::vector<uint8_t> rec(static_cast<size_t>(c.maxLen) + 1);
+        rec[0] = static_cast<uint8_t>(std::string_view(c.initial).size());
+        std::string_view(c.initial).copy(reinterpret_cast<char*>(rec.data() + 1), rec[0]);
+        keys(c.keys);
+        screen.push(Event::paste(c.pasted));
+        key(kbEnter);
+        ASSERT_EQ(executeDialog(d, rec.data()), cmdOk);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(rec.data() + 1), rec[0]), c.expected);
+    }
+}
+
 TEST_F(Controls, InputLineScrollsByCellsInUtf8) {
     ScopedUtf8Locale utf8;
     struct Case {

@@ -22,11 +22,13 @@
 
 namespace uitest {
 
-// Makes texts and host names UTF-8 (a UTF-8 locale) for the life of the
-// object.
+// Makes texts and host names UTF-8 (a UTF-8 locale), or not, for the life
+// of the object.
 class ScopedUtf8Locale {
 public:
-    ScopedUtf8Locale() : old_(host::utf8Locale()) { host::setUtf8Locale(true); }
+    explicit ScopedUtf8Locale(bool on = true) : old_(host::utf8Locale()) {
+        host::setUtf8Locale(on);
+    }
     ~ScopedUtf8Locale() { host::setUtf8Locale(old_); }
     ScopedUtf8Locale(const ScopedUtf8Locale&) = delete;
     ScopedUtf8Locale& operator=(const ScopedUtf8Locale&) = delete;

@@ -4,6 +4,7 @@
 #include "DialogTestSupport.h"
 
 #include "platform/ui/Commands.h"
+#include "platform/ui/DrawBuffer.h"
 #include "platform/ui/MessageBox.h"
 
 #include <vector>
@@ -119,9 +120,42 @@ TEST(FormatMessage, ReplacesTheFirstPlaceholder) {
     EXPECT_EQ(formatMessage("no value", "x"), "no value");
 }
 
+TEST(FormatHostMessage, MarksEachNameAsAHostString) {
+    MessageText m = formatHostMessage("%s to %s: 100%%, %s", {"a", "bc"});
+    EXPECT_EQ(m.text(), "a to bc: 100%, %s");
+    EXPECT_EQ(m.hostSpans(), (std::vector<HostSpan>{{0, 1}, {5, 7}}));
+    EXPECT_TRUE(formatHostMessage("no %s", {""}).hostSpans().empty());
+    MessageText built;
+    built.program("x").host("ab").host("c").program("y");
+    EXPECT_EQ(built.text(), "xabcy");
+    EXPECT_EQ(built.hostSpans(), (std::vector<HostSpan>{{1, 4}}));
+}
+
 } // namespace
 
 namespace {
+
+// The same letter from two encodings: the program's text is code page 437
+// (0x9A is its Ü, and C3 9C two glyphs), the name is UTF-8.
+TEST_F(MessageBoxes, ProgramTextKeepsItsGlyphsBesideAHostName) {
+    ScopedUtf8Locale utf8;
+    const std::string name = "\xc3\x9c\xe4\xb8\xad";
+    messageBox(formatHostMessage("\x9a %s \xc3\x9c", {name}), mfError | mfOKButton);
+    DrawBuffer b;
+    const int nameCells = b.moveHostStr(0, name, 0x07);
+    ASSERT_EQ(nameCells, 3);
+    std::vector<uint32_t> expected = {0x9A, ' '};
+    for (int i = 0; i < nameCells; ++i)
+        expected.push_back(b.data()[i].ch);
+    for (uint32_t c : {uint32_t(' '), uint32_t(0xC3), uint32_t(0x9C)})
+        expected.push_back(c);
+    std::vector<uint32_t> shown;
+    for (int x = 0; x < static_cast<int>(expected.size()); ++x)
+        shown.push_back(screen.screen().at(boxOrigin.x + 3 + x, boxOrigin.y + 2).ch);
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(screen.utf8Text(Rect(23, 10, 31, 11))[0],
+              "\xc3\x9c \xc3\x9c\xe4\xb8\xad \xe2\x94\x9c\xc2\xa3");
+}
 
 TEST_F(MessageBoxes, AFileNameInTheMessageIsShownAsItsCharacters) {
     // The text area is 35 cells wide at box column 3: the name's wide

@@ -19,6 +19,23 @@ namespace {
 std::string describe(int number, const ui::Event& ev) {
     char buf[128];
     const unsigned flags = host::biosData().keyboardFlags() & 0x0F;
+    if (ev.what == ui::evPaste) {
+        // The text with line breaks as \n and other bytes outside ASCII
+        // as \xNN.
+        std::snprintf(buf, sizeof buf, "#%04d paste %s[", number, ev.pasted->cut ? "cut " : "");
+        std::string line = buf;
+        for (unsigned char c : ev.pasted->text) {
+            if (c == '\n') {
+                line += "\\n";
+            } else if (c < 0x20 || c >= 0x7F) {
+                std::snprintf(buf, sizeof buf, "\\x%02X", c);
+                line += buf;
+            } else {
+                line += static_cast<char>(c);
+            }
+        }
+        return line + "]";
+    }
     if (ev.what == ui::evKeyDown) {
         std::snprintf(buf, sizeof buf, "#%04d key %04X mods %02X flags %02X", number,
                       ev.keyDown.keyCode, ev.modifiers, flags);

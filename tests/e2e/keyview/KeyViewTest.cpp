@@ -169,13 +169,15 @@ TEST_P(KeyView, MouseReportsAndRepeat) {
 }
 
 TEST_P(KeyView, PasteResizeAndGivingTheTerminalBack) {
-    tmux_.tmux({"set-buffer", "-b", "kv", "ab\ncd"});
+    // The paste is one event with the text; keys after it are keys again.
+    tmux_.tmux({"set-buffer", "-b", "kv", "ab\ncd\t\xc3\xa9"});
     expectLines(
         [&] {
             tmux_.tmux({"paste-buffer", "-p", "-b", "kv"});
+            tmux_.keys({"a", "b", "Enter", "c"});
         },
-        {"key 1E61 mods 00 flags 00", "key 3062 mods 00 flags 00", "key 1C0D mods 00 flags 00",
-         "key 2E63 mods 00 flags 00", "key 2064 mods 00 flags 00"},
+        {"paste [ab\\ncd\\x09\\xC3\\xA9]", "key 1E61 mods 00 flags 00", "key 3062 mods 00 flags 00",
+         "key 1C0D mods 00 flags 00", "key 2E63 mods 00 flags 00"},
         "paste");
     expectLines(
         [&] {
