@@ -462,8 +462,9 @@ protected:
             dir.write("w/doc.txt", oldText);
             dir.write("w/doc.txt.BAK", olderText);
         }
-        if (m.secondLink)
+        if (m.secondLink) {
             ASSERT_EQ(::link(dir.path("w/doc.txt").c_str(), dir.path("w/other").c_str()), 0);
+        }
         editorOptions = engine::initialEditorOptions;
         if (!m.keepBackup) editorOptions &= ~engine::optKeepBackup;
     }
@@ -680,7 +681,9 @@ TEST_F(FileEditorSaveTest, AclsAndExtendedAttributesSurviveEveryKindOfSave) {
         if (::setxattr(path.c_str(), "user.note", "kept", 4, 0) != 0 ||
             ::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
             GTEST_SKIP() << "no extended attributes or ACLs here";
-        if (c.secondLink) ASSERT_EQ(::link(path.c_str(), dir.path("w/alias").c_str()), 0);
+        if (c.secondLink) {
+            ASSERT_EQ(::link(path.c_str(), dir.path("w/alias").c_str()), 0);
+        }
         if (c.asNobody) {
             ASSERT_EQ(::chown(dir.path("w").c_str(), 65534, 65534), 0);
             ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
