@@ -332,8 +332,8 @@ std::vector<std::string> helpLines() {
             if (item != items.back()) w += ",";
             words.push_back(w);
         }
-        const std::string head =
-            "  " + keyName(altLetterCode(hotKey(menu.text))) + " " + withoutTildes(menu.text) + ": ";
+        const std::string head = "  " + keyName(altLetterCode(hotKey(menu.text))) + " " +
+                                 withoutTildes(menu.text) + ": ";
         wrap(lines, head, "    ", words, 76);
     }
     return lines;

@@ -184,8 +184,14 @@ bool TextEditor::gapStartsCharacter() const {
     // zero-width code point to the character before it; a lead byte that
     // starts no valid sequence, or a character with a width, starts one.
     if (after[0] < 0xC0) return false;
-    char32_t cp;
-    return host::decodeUtf8(after, length - cursor, cp) == 0 || !host::isZeroWidth(cp);
+    // Whether the code point after the gap joins the one before it: the
+    // bytes around the gap in one piece answer.
+    uint8_t around[8];
+    const size_t before = std::min<size_t>(cursor, 4);
+    const size_t behind = std::min<size_t>(length - cursor, 4);
+    std::memcpy(around, buffer + cursor - before, before);
+    std::memcpy(around + before, after, behind);
+    return host::beginsCharacter(around, before + behind, before);
 }
 
 host::Utf8Char TextEditor::charAt(uint16_t p, const uint8_t** where, std::string* spill) const {
@@ -333,11 +339,10 @@ int TextEditor::columnOf(uint16_t s, uint16_t p, int column) const {
                 asciiColumns(column, buffer + gapSize + std::max(s, cursor), buffer + gapSize + p);
         return column;
     }
-    // A UTF-8 text: its ASCII bytes are counted as in a byte text (a
-    // character that starts with one takes one column whatever marks follow
-    // it); from the last ASCII byte before a byte from 0x80 on, and over the
-    // gap, character by character. Every character that begins before p
-    // counts.
+    // A UTF-8 text: its ASCII bytes are counted as in a byte text; from the
+    // last ASCII byte before a byte from 0x80 on, and over the gap,
+    // character by character. Every character that begins before p counts
+    // whole.
     uint16_t q = s;
     while (q < p) {
         const bool beforeGap = q < cursor;
@@ -345,6 +350,12 @@ int TextEditor::columnOf(uint16_t s, uint16_t p, int column) const {
         const uint16_t runEnd = beforeGap ? std::min(p, cursor) : p;
         const uint16_t high = static_cast<uint16_t>(firstHighByte(base + q, base + runEnd) - base);
         if (high == p) {
+            // The last byte may begin a character that goes on after p
+            // (a letter with a spacing mark or an emoji modifier).
+            if (p < length && byteAt(p) >= 0x80 && base[p - 1] != TAB) {
+                column = asciiColumns(column, base + q, base + p - 1) + charAt(p - 1).width;
+                break;
+            }
             column = asciiColumns(column, base + q, base + p);
             break;
         }
@@ -380,10 +391,14 @@ bool TextEditor::columnAnchor(uint16_t& from, int& column) const {
     if (buffer[z] == CR || buffer[z] == LF) return false;
     from = buffer[z] == TAB ? static_cast<uint16_t>(z + 1) : z;
     // Right before the cursor the place is the cursor itself after a TAB,
-    // else one column to its left: a character that begins with an ASCII
-    // byte other than TAB takes one.
+    // else its character's columns to its left: one, unless it goes on
+    // after the cursor (a letter with a spacing mark typed in front of the
+    // mark).
     if (z + 1 == cursor)
-        column = from == cursor ? cursorPos.x : cursorPos.x - 1;
+        column = from == cursor ? cursorPos.x
+                 : cursor == length || buffer[cursor + gapSize] < 0x80
+                     ? cursorPos.x - 1
+                     : cursorPos.x - charAt(z).width;
     else
         column = cursorPos.x - columnOf(from, cursor);
     return true;

@@ -337,6 +337,11 @@ private:
     host::Utf8Char charAcrossGap(uint16_t p, const uint8_t** where, std::string* spill) const;
     // The same, with the glyph that shows it.
     host::Utf8Char charAcrossGap(uint16_t p, uint32_t& glyph) const;
+    // Stores the cells of the character `c` at p, wider than two columns,
+    // in the colour `attr`: its parts (ui::widePartGlyphs), its first cell
+    // at cells[from], those of cells [0, end) alone; half a part is blank.
+    void putWideParts(ui::Cell* cells, uint16_t p, const host::Utf8Char& c, uint8_t attr, int from,
+                      int end) const;
     // The length of the character of a UTF-8 text that ends at p (p > 0),
     // the text read as if it ended at p.
     uint16_t prevCharLength(uint16_t p) const;
@@ -401,6 +406,7 @@ private:
     };
     std::vector<CachedRow> rowCache;
     uint16_t rowCacheColours = 0; // the colour pair the cells were made in
+    uint32_t widthsLaidOut = 0;   // host::widthGeneration() the rows were made at
     // Paints `count` rows from view row `row`, showing text lines from
     // `line`, which starts at p; through the row cache when nothing is
     // selected, else as paintRows().

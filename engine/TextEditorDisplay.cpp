@@ -56,6 +56,13 @@ void TextEditor::flushUpdates() {
 }
 
 void TextEditor::draw() {
+    if (widthsLaidOut != host::widthGeneration()) {
+        // The terminal was measured to draw some characters at other
+        // widths: the kept rows and the cursor's column are out of date.
+        widthsLaidOut = host::widthGeneration();
+        rowCache.clear();
+        cursorPos.x = columnOf(startOfLine(cursor), cursor);
+    }
     if (topLine != scrollPos.y) {
         // After a cursor move or an edit the remembered line is the
         // cursor's, often many lines from the top. The top the last draw
@@ -242,8 +249,27 @@ host::Utf8Char TextEditor::charAcrossGap(uint16_t p, uint32_t& glyph) const {
     std::string spill;
     const uint8_t* at = nullptr;
     const host::Utf8Char c = charAcrossGap(p, &at, &spill);
-    glyph = ui::glyphOfChar(at, c);
+    glyph = c.width <= 2 ? ui::glyphOfChar(at, c) : ' ';
     return c;
+}
+
+void TextEditor::putWideParts(ui::Cell* cells, uint16_t p, const host::Utf8Char& c, uint8_t attr,
+                              int from, int end) const {
+    std::string spill;
+    const uint8_t* at = nullptr;
+    const host::Utf8Char whole = charAt(p, &at, &spill);
+    static std::vector<uint32_t> glyphs;
+    ui::widePartGlyphs(at, whole, glyphs);
+    const int first = std::max(from, 0);
+    const int last = std::min(from + static_cast<int>(c.width), end);
+    for (int k = first; k < last; ++k) {
+        uint32_t g = glyphs[static_cast<size_t>(k - from)];
+        // Half a part at either edge is a blank.
+        if ((g == ui::wideTail && k == first && k > from) ||
+            (ui::isWideGlyph(g) && k + 1 == last && k + 1 < from + c.width && last == end))
+            g = ' ';
+        cells[k] = ui::makeCell(g, attr);
+    }
 }
 
 // A byte text makes one cell of every byte but CR and TAB. A UTF-8 text
@@ -366,7 +392,13 @@ uint16_t TextEditor::formatRowOf(ui::Cell* cells, int room, uint16_t p, int skip
                         else
                             glyph = ui::glyphOfChar(src, c);
                         const int width = c.width;
-                        if (column < skip) {
+                        if (width > 2 && (column < skip || column + width > w)) {
+                            // A character drawn as its parts, cut at an edge:
+                            // the parts that are whole show, as in a kept row.
+                            putWideParts(cells, x, c, attr, column - skip, w - skip);
+                            column += width;
+                            if (column >= w) return lineEndNotReached;
+                        } else if (column < skip) {
                             // A wide character whose left half is scrolled off.
                             if (column + width > skip) cells[0] = ui::makeCell(' ', attr);
                             column += width;
@@ -374,10 +406,13 @@ uint16_t TextEditor::formatRowOf(ui::Cell* cells, int room, uint16_t p, int skip
                             // A wide character the last shown column cannot hold whole.
                             cells[column - skip] = ui::makeCell(' ', attr);
                             return lineEndNotReached;
-                        } else {
+                        } else if (width <= 2) {
                             cells[column - skip] = ui::makeCell(glyph, attr);
                             if (width == 2)
                                 cells[column - skip + 1] = ui::makeCell(ui::wideTail, attr);
+                            column += width;
+                        } else {
+                            putWideParts(cells, x, c, attr, column - skip, w - skip);
                             column += width;
                         }
                         if (column >= w) return lineEndNotReached;

@@ -2,11 +2,13 @@
 
 #include "platform/host/Unicode.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstring>
 #include <langinfo.h>
 #include <locale.h>
 #include <utf8proc.h>
+#include <wchar.h>
 
 namespace host {
 
@@ -120,10 +122,23 @@ bool isValidUtf8(const uint8_t* p, size_t n) {
 }
 
 namespace {
+// The C library's width of `cp` in its UTF-8 locale (C.UTF-8, whatever
+// locale the program runs in), or -1 where it has none. Without that
+// locale, utf8proc's table stands in.
+int libcWidth(char32_t cp) {
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    if (utf8 == static_cast<locale_t>(0))
+        return utf8proc_charwidth(static_cast<utf8proc_int32_t>(cp));
+    const locale_t before = uselocale(utf8);
+    const int w = wcwidth(static_cast<wchar_t>(cp));
+    uselocale(before);
+    return w;
+}
+
 // The widths of the code points met last, since a text uses few of them
 // and drawing and column counting ask for every character: a small
-// direct-mapped cache in front of utf8proc's tables (the programs are
-// single-threaded).
+// direct-mapped cache in front of the C library's and utf8proc's tables
+// (the programs are single-threaded).
 struct WidthEntry {
     char32_t cp = 0xFFFFFFFF;
     int8_t width = 0;
@@ -136,13 +151,14 @@ const WidthEntry& widthEntry(char32_t cp) {
     WidthEntry& e = widthCache[(cp ^ (cp >> 8)) & 0xFF];
     if (e.cp != cp) {
         e.cp = cp;
-        e.width = static_cast<int8_t>(utf8proc_charwidth(static_cast<utf8proc_int32_t>(cp)));
-        // Line and paragraph separators take no width either, but they are
-        // no part of the character before them: joined to it they would
-        // reach the terminal inside its cluster.
         const auto category = utf8proc_category(static_cast<utf8proc_int32_t>(cp));
-        e.zeroWidth =
-            e.width == 0 && category != UTF8PROC_CATEGORY_ZL && category != UTF8PROC_CATEGORY_ZP;
+        int w = libcWidth(cp);
+        // A spacing mark adds a column; what the C library cannot show
+        // (a control, an unassigned code point) and the stand-ins are one
+        // column of U+FFFD.
+        if (category == UTF8PROC_CATEGORY_MC || w < 0 || isStandIn(cp)) w = std::max(w, 1);
+        e.width = static_cast<int8_t>(w);
+        e.zeroWidth = w == 0;
         switch (category) {
         case UTF8PROC_CATEGORY_CC:
         case UTF8PROC_CATEGORY_CS:
@@ -153,10 +169,21 @@ const WidthEntry& widthEntry(char32_t cp) {
             e.shown = false;
             break;
         default:
-            e.shown = true;
+            e.shown = !isStandIn(cp);
         }
     }
     return e;
+}
+
+int measuredWidth[disputedKinds] = {};
+uint32_t widthGenerationCount = 0;
+
+int boundClass(char32_t cp) {
+    return utf8proc_get_property(static_cast<utf8proc_int32_t>(cp))->boundclass;
+}
+
+bool isPrepend(char32_t cp) {
+    return cp >= 0x600 && boundClass(cp) == UTF8PROC_BOUNDCLASS_PREPEND;
 }
 } // namespace
 
@@ -170,6 +197,52 @@ bool isShownSlow(char32_t cp) {
 
 int charWidthSlow(char32_t cp) {
     return widthEntry(cp).width;
+}
+
+void setDisputedWidth(Disputed kind, int width) {
+    int& w = measuredWidth[static_cast<int>(kind)];
+    if (kind == Disputed::None || width == w) return;
+    w = width == 1 || width == 2 ? width : 0;
+    ++widthGenerationCount;
+}
+
+int disputedWidth(Disputed kind) {
+    return measuredWidth[static_cast<int>(kind)];
+}
+
+uint32_t widthGeneration() {
+    return widthGenerationCount;
+}
+
+Disputed disputedKind(const uint8_t* p, size_t n, int& sum) {
+    sum = 0;
+    int count = 0, indicators = 0;
+    bool zwj = false, joined = false, skin = false, emoji = false, spacing = false;
+    for (size_t at = 0; at < n;) {
+        char32_t cp;
+        const int len = decodeUtf8(p + at, n - at, cp);
+        if (len == 0) break;
+        at += static_cast<size_t>(len);
+        const int w = charWidth(cp);
+        sum += count == 0 ? std::max(w, 1) : w;
+        if (count > 0) {
+            if (zwj && boundClass(cp) == UTF8PROC_BOUNDCLASS_EXTENDED_PICTOGRAPHIC) joined = true;
+            if (inRange(cp, 0x1F3FB, 0x1F3FF)) skin = true;
+            if (cp == 0xFE0F) emoji = true;
+            if (utf8proc_category(static_cast<utf8proc_int32_t>(cp)) == UTF8PROC_CATEGORY_MC)
+                spacing = true;
+        }
+        zwj = cp == 0x200D;
+        if (inRange(cp, 0x1F1E6, 0x1F1FF)) ++indicators;
+        ++count;
+    }
+    if (count < 2) return Disputed::None;
+    if (indicators == 2 && count == 2) return Disputed::Flag;
+    if (joined) return Disputed::ZwjSequence;
+    if (skin) return Disputed::SkinTone;
+    if (emoji) return Disputed::Emoji;
+    if (spacing) return Disputed::SpacingMark;
+    return Disputed::None;
 }
 
 bool isLetterOrDigit(char32_t cp) {
@@ -196,24 +269,62 @@ char32_t foldCase(char32_t cp) {
     return static_cast<char32_t>(utf8proc_tolower(upper));
 }
 
-Utf8Char withFollowingMarks(const uint8_t* p, size_t n, Utf8Char c, size_t used) {
-    while (used < n && p[used] >= 0xCC) {
+Utf8Char clusterFrom(const uint8_t* p, size_t n, Utf8Char c, size_t used) {
+    // Controls and stand-ins take nothing after them (CR not even an LF);
+    // nothing joins a character from an ASCII byte on.
+    char32_t prev = c.base;
+    const bool alone = prev < 0x20 || inRange(prev, 0x7F, 0x9F) || isStandIn(prev);
+    utf8proc_int32_t state = 0;
+    size_t codePoints = 1;
+    while (!alone && used < n && p[used] >= 0x80) {
         char32_t next;
         const int len = decodeUtf8(p + used, n - used, next);
-        if (len == 0 || !isZeroWidth(next)) break;
+        if (len == 0 || isStandIn(next) ||
+            utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(prev),
+                                             static_cast<utf8proc_int32_t>(next), &state))
+            break;
         used += static_cast<size_t>(len);
+        prev = next;
+        ++codePoints;
     }
     c.bytes = static_cast<uint16_t>(used);
+    if (codePoints == 1) {
+        c.width = charWidth(c.base) == 2 ? 2 : 1;
+        return c;
+    }
+    int sum;
+    const Disputed kind = disputedKind(p, used, sum);
+    const int measured = disputedWidth(kind);
+    c.width = static_cast<uint16_t>(measured != 0 ? measured : sum);
     return c;
+}
+
+bool beginsCharacter(const uint8_t* p, size_t n, size_t at) {
+    if (at == 0 || at >= n || p[at] < 0x80) return true;
+    if (isContinuation(p[at])) return false;
+    char32_t cp;
+    if (decodeUtf8(p + at, n - at, cp) == 0) return true;
+    // Only a prepended mark joins what follows it; an Other or a Control
+    // code point joins nothing before it.
+    const int k = boundClass(cp);
+    if (k != UTF8PROC_BOUNDCLASS_OTHER && k != UTF8PROC_BOUNDCLASS_CONTROL && !isStandIn(cp))
+        return false;
+    for (size_t len = 2; len <= 4 && len <= at; ++len) {
+        char32_t before;
+        if (decodeUtf8(p + at - len, len, before) == static_cast<int>(len))
+            return !isPrepend(before);
+    }
+    return true;
 }
 
 size_t prevUtf8CharLength(const uint8_t* p, size_t n) {
     // Look back for a byte where a character must begin: an ASCII byte, a
     // lead byte that starts no valid sequence (an invalid byte), a stray
     // continuation byte that no valid sequence covers, or the start of a
-    // valid sequence whose code point is not zero-width. From there the
-    // characters are read forwards up to the end. The search has no limit:
-    // a character with many marks must come out the same length both ways.
+    // code point that joins nothing before it (beginsCharacter). From there
+    // the characters are read forwards up to the end. The search has no
+    // limit: a character with many marks must come out the same length
+    // both ways.
     size_t sync = 0;
     for (size_t q = n; q-- > 0;) {
         const uint8_t b = p[q];
@@ -224,7 +335,7 @@ size_t prevUtf8CharLength(const uint8_t* p, size_t n) {
         if (!isContinuation(b)) {
             char32_t cp;
             const int len = decodeUtf8(p + q, n - q, cp);
-            if (len == 0 || !isZeroWidth(cp)) {
+            if (len == 0 || beginsCharacter(p, n, q)) {
                 sync = q;
                 break;
             }

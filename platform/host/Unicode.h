@@ -127,21 +127,36 @@ bool isZeroWidthSlow(char32_t cp);
 int charWidthSlow(char32_t cp);
 bool isShownSlow(char32_t cp);
 
-// Whether `cp` takes no column of its own and joins the character before it
-// (combining marks, zero-width joiners, variation selectors ...).
+// Whether `cp` takes no column of its own: the C library gives it none and
+// it is neither a spacing mark nor a stand-in (isStandIn).
 inline bool isZeroWidth(char32_t cp) {
     if (isPlainNarrow(cp) || isPlainWide(cp)) return false;
     return isZeroWidthSlow(cp);
 }
-// The columns `cp` takes on a terminal: 2 for East Asian wide characters and
-// emoji, 0 for zero-width code points, 1 for the others.
+// The columns `cp` takes within a character: the C library's wcwidth (2
+// for East Asian wide characters and emoji, 0 for combining marks, Hangul
+// vowel and final jamo and the like), except that a spacing mark takes 1,
+// and a code point the C library has no width for (a control, an
+// unassigned one) or a stand-in takes 1.
 inline int charWidth(char32_t cp) {
     if (isPlainNarrow(cp)) return 1;
     if (isPlainWide(cp)) return 2;
     return charWidthSlow(cp);
 }
-// Whether a terminal may be sent `cp`: not a control, a surrogate, a
-// private or unassigned code point, or a line or paragraph separator.
+// Whether `cp` reaches the terminal as U+FFFD, one column wide, wherever it
+// stands: the C1 controls, the bidirectional formatting characters and the
+// invisible format characters (U+200B, U+2060-U+2064, U+FEFF), which a
+// terminal would act on or draw 0 or 1 columns wide.
+inline bool isStandIn(char32_t cp) {
+    if (cp < 0xA0) return cp >= 0x80;
+    if (cp < 0x61C) return false;
+    return cp == 0x61C || cp == 0x200B || cp == 0x200E || cp == 0x200F ||
+           inRange(cp, 0x202A, 0x202E) || inRange(cp, 0x2060, 0x2064) ||
+           inRange(cp, 0x2066, 0x2069) || cp == 0xFEFF;
+}
+// Whether a terminal may be sent `cp`: not a control, a stand-in, a
+// surrogate, a private or unassigned code point, or a line or paragraph
+// separator.
 inline bool isShownCodePoint(char32_t cp) {
     if (cp < 0x80) return cp >= 0x20 && cp < 0x7F;
     if (cp < 0xA0) return false;
@@ -155,21 +170,47 @@ bool isLetterOrDigit(char32_t cp);
 // without case are answered unchanged.
 char32_t foldCase(char32_t cp);
 
-// One character of a UTF-8 text: a code point with the zero-width code
-// points after it, or a single byte that is not part of valid UTF-8.
-struct Utf8Char {
-    uint16_t bytes = 0; // its length in bytes (at least 1 when n > 0)
-    uint8_t width = 1;  // columns: 1 or 2
-    bool valid = false; // false: one invalid byte, shown as its code page 437 glyph
-    char32_t base = 0;  // the first code point (valid) or the byte (invalid)
+// The kinds of character whose width terminals dispute. Each takes the sum
+// of its code points' widths unless the terminal was measured to give the
+// kind another width (setDisputedWidth).
+enum class Disputed : uint8_t {
+    None,        // not disputed: the sum of its code points' widths
+    Flag,        // a pair of regional indicators
+    ZwjSequence, // pictographs joined by U+200D
+    SkinTone,    // an emoji with a skin-tone modifier
+    Emoji,       // a character with U+FE0F (emoji presentation)
+    SpacingMark, // a letter with a spacing mark (a vowel sign)
 };
-// The character that begins at p, n bytes available (n > 0). Control
-// characters (below 0x20, 0x7F to 0x9F) never take zero-width code points after
-// them; a zero-width code point with no character before it in the same
-// run is a character of width 1 on its own.
-// The rest of nextUtf8Char for a character `c` of `len` bytes so far that
-// zero-width code points may follow.
-Utf8Char withFollowingMarks(const uint8_t* p, size_t n, Utf8Char c, size_t len);
+inline constexpr int disputedKinds = 6;
+// The width the terminal gives every character of `kind` (1 or 2), or 0:
+// the sum of its code points' widths. Raises widthGeneration() when that
+// changes anything.
+void setDisputedWidth(Disputed kind, int width);
+int disputedWidth(Disputed kind);
+// Counts the changes of setDisputedWidth: whatever keeps laid-out widths
+// must lay them out again when it moves.
+uint32_t widthGeneration();
+// The kind of the character (UTF-8 bytes p, n of them, one whole
+// character) and the sum of its code points' widths, the first at least 1.
+Disputed disputedKind(const uint8_t* p, size_t n, int& sum);
+
+// One character of a UTF-8 text: an extended grapheme cluster (a letter
+// with its combining marks, a Hangul syllable of jamo, a consonant with its
+// vowel signs, an emoji sequence, a flag, a prepended mark with the letter
+// after it), or a single byte that is not part of valid UTF-8. Controls
+// and stand-ins are characters of their own; an ASCII byte always begins a
+// character (a prepended mark takes no ASCII letter), and CR never takes
+// the LF after it.
+struct Utf8Char {
+    char32_t base = 0;  // the first code point (valid) or the byte (invalid)
+    uint16_t bytes = 0; // its length in bytes (at least 1 when n > 0)
+    uint16_t width = 1; // columns, at least 1
+    bool valid = false; // false: one invalid byte, shown as its code page 437 glyph
+};
+// The rest of nextUtf8Char for the character `c` whose first code point
+// takes `len` bytes, where more code points may join it.
+Utf8Char clusterFrom(const uint8_t* p, size_t n, Utf8Char c, size_t len);
+// The character that begins at p, n bytes available (n > 0).
 inline Utf8Char nextUtf8Char(const uint8_t* p, size_t n) {
     Utf8Char c;
     if (n == 0) {
@@ -185,20 +226,24 @@ inline Utf8Char nextUtf8Char(const uint8_t* p, size_t n) {
     }
     c.valid = true;
     c.base = cp;
-    c.width = charWidth(cp) == 2 ? 2 : 1;
-    // Zero-width code points join the character; ASCII never does, nor
-    // anything below U+0300, whose lead bytes are below 0xCC, nor the
-    // letters of leadsNoZeroWidth(); controls take none.
+    // The letters of the common blocks take nothing that an ASCII byte,
+    // a byte below 0xCC (before U+0300) or a lead byte of
+    // leadsNoZeroWidth() begins.
     const size_t used = static_cast<size_t>(len);
-    if (used >= n || p[used] < 0xCC || leadsNoZeroWidth(p[used]) || cp < 0x20 ||
-        (cp >= 0x7F && cp < 0xA0)) {
+    const bool narrow = isPlainNarrow(cp);
+    if ((narrow || isPlainWide(cp)) && (used >= n || p[used] < 0xCC || leadsNoZeroWidth(p[used]))) {
         c.bytes = static_cast<uint16_t>(used);
+        c.width = narrow ? 1 : 2;
         return c;
     }
-    return withFollowingMarks(p, n, c, used);
+    return clusterFrom(p, n, c, used);
 }
 // The length of the character that ends at p + n (n bytes available before
 // and including it), by the rule of nextUtf8Char. n > 0.
 size_t prevUtf8CharLength(const uint8_t* p, size_t n);
+// Whether a character begins at p[at] (n bytes at p), whatever follows:
+// true where the bytes before are no part of it. False when it cannot be
+// told from the bytes at and right before `at` alone.
+bool beginsCharacter(const uint8_t* p, size_t n, size_t at);
 
 } // namespace host

@@ -351,6 +351,19 @@ void InputDecoder::endPaste() {
     pasteCut_ = false;
 }
 
+void InputDecoder::awaitCursorReports(int row, int count) {
+    assert(row >= 2);
+    reportRow_ = row;
+    awaitedReports_ = count;
+}
+
+bool InputDecoder::takeCursorReport(int& column) {
+    if (reports_.empty()) return false;
+    column = reports_.front();
+    reports_.pop_front();
+    return true;
+}
+
 void InputDecoder::process(bool final) {
     size_t pos = 0;
     while (pos < pending_.size()) {
@@ -358,6 +371,10 @@ void InputDecoder::process(bool final) {
         if (r.status == Result::Incomplete) break;
         assert(r.length > 0);
         if (r.hasEvent) events_.push_back(r.event);
+        if (r.report > 0) {
+            reports_.push_back(r.report);
+            --awaitedReports_;
+        }
         if (r.paste > 0) {
             pasting_ = true;
             pasteSkipLf_ = false;
@@ -522,6 +539,12 @@ InputDecoder::Result InputDecoder::decodeCsi(const std::string& b, size_t pos, s
             mouseEvent(param(0, 0), param(1, 1) - 1, param(2, 1) - 1, finalByte == 'm', ev))
             return Result::of(length, ev);
         return Result::dropped(length);
+    }
+    if (prefix == 0 && intermediate == 0 && finalByte == 'R' && count == 2 && awaitedReports_ > 0 &&
+        param(0, 0) == reportRow_ && extraMods == 0) {
+        Result r = Result::dropped(length);
+        r.report = param(1, 1);
+        return r;
     }
     if (prefix == 0 && intermediate == 0) {
         const uint8_t mods = extraMods | (count >= 2 ? xtermModifiers(param(1, 1)) : 0);

@@ -78,6 +78,14 @@ public:
     // True between the start and the end marker of a bracketed paste.
     bool isPasting() const { return pasting_; }
 
+    // The next `count` cursor position reports for row `row` (1-based, at
+    // least 2: a modified F3 key sends a report of row 1) are answers to
+    // requests, not keys.
+    void awaitCursorReports(int row, int count);
+    // The column (1-based) of the oldest answer not taken yet; false when
+    // there is none.
+    bool takeCursorReport(int& column);
+
 private:
     struct Result {
         enum Status : uint8_t { Incomplete, Done };
@@ -85,7 +93,8 @@ private:
         size_t length = 0;
         bool hasEvent = false;
         ui::Event event;
-        int paste = 0; // +1: paste starts, -1: paste ends
+        int paste = 0;  // +1: paste starts, -1: paste ends
+        int report = 0; // the column of an awaited cursor position report
         static Result incomplete() { return Result{Incomplete, 0, false, {}, 0}; }
         static Result dropped(size_t n) { return Result{Done, n, false, {}, 0}; }
         static Result of(size_t n, const ui::Event& e) { return Result{Done, n, true, e, 0}; }
@@ -126,6 +135,9 @@ private:
     std::string pasteText_;    // the paste so far, as ui::PastedText has it
     bool pasteCut_ = false;    // more than maxPasteBytes came
     std::deque<ui::Event> events_;
+    int reportRow_ = 0;      // the row of the awaited cursor position reports
+    int awaitedReports_ = 0; // how many are still to come
+    std::deque<int> reports_;
 };
 
 } // namespace term

@@ -80,6 +80,7 @@ bool TermCaps::load(const std::string& termName, TermCaps& caps, std::string& wh
     caps.cvvis = stringCap("cvvis");
     caps.cursorStyle = stringCap("Ss");
     caps.cursorStyleReset = stringCap("Se");
+    caps.cursorReport = stringCap("u7");
     caps.clipboardSet = stringCap("Ms");
     caps.autoMargins = terminfo::flagCap("am");
     caps.newlineGlitch = terminfo::flagCap("xenl");

@@ -37,6 +37,8 @@ struct TermCaps {
     // The text cursor: hide, normal, very visible; DECSCUSR-style shape
     // selection (terminfo's Ss, taking the style number) and its reset (Se).
     std::string civis, cnorm, cvvis, cursorStyle, cursorStyleReset;
+    // Asks the terminal where its cursor is (u7); it answers ESC [ row ; column R.
+    std::string cursorReport;
     // Setting the clipboard with OSC 52 (the extended capability Ms): only
     // whether the entry has it counts.
     std::string clipboardSet;

@@ -2,6 +2,7 @@
 
 #include "platform/host/BiosDataArea.h"
 #include "platform/host/ChildProcess.h"
+#include "platform/host/Unicode.h"
 #include "platform/term/Osc52.h"
 #include "platform/term/TerminalRestore.h"
 
@@ -27,6 +28,26 @@ namespace {
 // with SGR coordinates, and bracketed paste.
 constexpr char enterModeBytes[] = "\033[?1000h\033[?1002h\033[?1006h\033[?2004h";
 constexpr char leaveModeBytes[] = "\033[?2004l\033[?1006l\033[?1002l\033[?1000l";
+
+// What the width probe writes: one character of each disputed kind. The
+// cursor starts at column 1 of probeRow (1-based), so the answer's column
+// less one is the character's width.
+struct WidthSample {
+    host::Disputed kind;
+    const char* bytes;
+};
+constexpr WidthSample widthSamples[] = {
+    {host::Disputed::ZwjSequence, "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D"
+                                  "\xF0\x9F\x91\xA7"},              // man, woman, girl
+    {host::Disputed::Emoji, "\xE2\x9D\xA4\xEF\xB8\x8F"},            // heart, U+FE0F
+    {host::Disputed::Flag, "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA"},     // DE
+    {host::Disputed::SkinTone, "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"}, // thumb, medium
+    {host::Disputed::SpacingMark, "\xE0\xA4\x95\xE0\xA4\xBF"},      // ka, vowel sign i
+};
+constexpr int widthSampleCount = static_cast<int>(sizeof widthSamples / sizeof widthSamples[0]);
+constexpr int probeRow = 2;
+// The cells the probe blanks again: more than any sample can cover.
+constexpr int probeCells = 16;
 
 int64_t nowMs() {
     using namespace std::chrono;
@@ -85,6 +106,39 @@ bool Terminal::setUp(std::string& why) {
     TerminalRestore::setLeaveBytes(leaveBytes());
     TerminalRestore::arm(fd_, saved_);
     enterModes();
+    if (utf8_ && !caps_.cursorReport.empty() && !caps_.cup.empty() && size_.y >= probeRow &&
+        size_.x >= probeCells)
+        probeWidths();
+    return true;
+}
+
+void Terminal::probeWidths() {
+    // Raw mode is on: the answers are not echoed. The first frame follows
+    // at once and does not wait for them.
+    const std::string start = TermCaps::expand(caps_.cup, probeRow - 1, 0);
+    std::string probe;
+    for (const WidthSample& s : widthSamples)
+        probe += start + s.bytes + caps_.cursorReport;
+    probe += start + std::string(probeCells, ' ') + start;
+    decoder_.awaitCursorReports(probeRow, widthSampleCount);
+    writeAll(probe);
+}
+
+bool Terminal::takeWidthAnswers() {
+    const uint32_t before = host::widthGeneration();
+    int column;
+    while (widthAnswers_ < widthSampleCount && decoder_.takeCursorReport(column)) {
+        const WidthSample& s = widthSamples[widthAnswers_++];
+        int sum;
+        host::disputedKind(reinterpret_cast<const uint8_t*>(s.bytes), std::strlen(s.bytes), sum);
+        const int measured = column - 1;
+        host::setDisputedWidth(s.kind, measured == sum ? 0 : measured);
+    }
+    if (host::widthGeneration() == before) return false;
+    // Every row is written afresh: what the terminal shows of the rows
+    // with such characters is not what the writer took it for.
+    ++generation_;
+    writer_->setScreenSize(size_.x, size_.y);
     return true;
 }
 
@@ -237,6 +291,8 @@ bool Terminal::waitEvent(ui::Event& ev, int timeoutMs) {
         }
         const int64_t now = nowMs();
         collectEvents(now);
+        // New widths: the caller lays out and draws everything again.
+        if (takeWidthAnswers()) return false;
         if (!queue_.empty()) {
             ev = queue_.front();
             queue_.pop_front();

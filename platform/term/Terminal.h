@@ -63,6 +63,14 @@ private:
     void collectTimedEvents(int64_t nowMs);
     void deliver(ui::Event& ev);
     void writeAll(const std::string& bytes);
+    // Measures the width the terminal gives each kind of disputed character
+    // (host::Disputed): writes one of each, with a cursor position request
+    // after it, on a row the first frame overwrites, then blanks it. The
+    // answers come later through the decoder (takeWidthAnswers); without
+    // them the widths stay the sums of the code points' widths.
+    void probeWidths();
+    // Takes the answers that came; true when a width changed.
+    bool takeWidthAnswers();
     std::string leaveBytes() const;
 
     int fd_ = -1;
@@ -77,6 +85,7 @@ private:
     uint32_t generation_ = 0; // raised at every new size and every resume
     bool suspended_ = false;
     std::string out_;
+    int widthAnswers_ = 0;     // the probe's answers taken so far
     bool osc52_ = false;       // Copy and Cut set the terminal's clipboard
     std::string clipboardOut_; // OSC 52 sequences waiting for the next frame
 };

@@ -70,9 +70,7 @@ inline void fillCells(Cell* to, long n, Cell c) {
 // is; everything else is std::allocator's.
 template <class T> struct UnsetCellAllocator : std::allocator<T> {
     using value_type = T;
-    template <class U> struct rebind {
-        using other = UnsetCellAllocator<U>;
-    };
+    template <class U> struct rebind { using other = UnsetCellAllocator<U>; };
     UnsetCellAllocator() = default;
     template <class U> UnsetCellAllocator(const UnsetCellAllocator<U>&) noexcept {}
     void construct(Cell*) noexcept {}

@@ -92,15 +92,21 @@ int DrawBuffer::moveHostStr(int indent, std::string_view s, uint8_t attr) {
             continue;
         }
         const host::Utf8Char c = host::nextUtf8Char(p + at, n - at);
-        const uint32_t glyph = glyphOfChar(p + at, c);
-        if (c.width == 2) {
-            // Half a character is a blank: at either end of the buffer.
-            const bool whole = x >= 0 && x + 1 < maxWidth;
-            put(x, whole ? glyph : ' ');
-            put(x + 1, whole ? wideTail : ' ');
-            x += 2;
+        if (c.width == 1) {
+            put(x++, glyphOfChar(p + at, c));
         } else {
-            put(x++, glyph);
+            // Part of a character is blank: at either end of the buffer.
+            const bool whole = x >= 0 && x + c.width <= maxWidth;
+            if (c.width == 2) {
+                put(x, whole ? glyphOfChar(p + at, c) : ' ');
+                put(x + 1, whole ? wideTail : ' ');
+            } else {
+                static std::vector<uint32_t> parts;
+                widePartGlyphs(p + at, c, parts);
+                for (int k = 0; k < c.width; ++k)
+                    put(x + k, whole ? parts[static_cast<size_t>(k)] : ' ');
+            }
+            x += c.width;
         }
         at += c.bytes;
     }

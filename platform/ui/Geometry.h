@@ -29,7 +29,9 @@ struct Rect {
     constexpr int width() const { return b.x - a.x; }
     constexpr int height() const { return b.y - a.y; }
     constexpr bool isEmpty() const { return a.x >= b.x || a.y >= b.y; }
-    constexpr bool contains(Point p) const { return p.x >= a.x && p.x < b.x && p.y >= a.y && p.y < b.y; }
+    constexpr bool contains(Point p) const {
+        return p.x >= a.x && p.x < b.x && p.y >= a.y && p.y < b.y;
+    }
     constexpr bool operator==(const Rect&) const = default;
 
     // Moves the rectangle by (dx, dy).

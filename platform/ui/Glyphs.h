@@ -2,15 +2,17 @@
 // Glyph numbers: what a Cell's `ch` holds beyond the 256 code page 437
 // glyphs. A Unicode character is its code point above unicodeGlyphBase; a
 // character with zero-width code points after it is an entry of one
-// program-wide table of such clusters, made on first use and kept. A wide
-// character's number has wideGlyphBit set, so that its width is known from
-// the number alone.
+// program-wide table of such clusters (with their width: the same code
+// points can be one glyph of each width), made on first use and kept. A
+// wide character's number has wideGlyphBit set, so that its width is known
+// from the number alone.
 
 #include "platform/host/Unicode.h"
 #include "platform/ui/Cell.h"
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace ui {
 
@@ -32,20 +34,29 @@ inline uint32_t glyphOfCodePoint(char32_t cp, int width) {
 inline uint32_t glyphOfCodePoint(char32_t cp) {
     return glyphOfCodePoint(cp, host::charWidth(cp));
 }
-// The glyph of the cluster `c` that begins at p: a code point with
-// zero-width ones after it.
+// The glyph of the character `c` that begins at p, of several code points
+// and at most two columns: an entry of the cluster table, wide when
+// c.width is 2.
 uint32_t glyphOfCluster(const uint8_t* p, const host::Utf8Char& c);
-// The glyph of the character `c` that begins at p: an invalid byte is its
-// code page 437 glyph, a code point alone glyphOfCodePoint, a code point
-// with zero-width ones after it a cluster.
+// The glyph of the character `c` that begins at p, at most two columns
+// wide: an invalid byte is its code page 437 glyph, a code point alone
+// glyphOfCodePoint, several code points a cluster.
 inline uint32_t glyphOfChar(const uint8_t* p, const host::Utf8Char& c) {
     if (!c.valid) return p[0];
-    // A character without marks is its base code point, whose UTF-8 length
+    // A character of one code point is that code point, whose UTF-8 length
     // tells it apart.
     const size_t baseLength = c.base < 0x80 ? 1 : c.base < 0x800 ? 2 : c.base < 0x10000 ? 3 : 4;
     if (baseLength >= c.bytes) return glyphOfCodePoint(c.base, c.width);
     return glyphOfCluster(p, c);
 }
+// The glyphs of the c.width cells of the character `c` that begins at p,
+// which is wider than two columns (the terminal was not measured to join
+// it): it is drawn as its parts, each a code point with the zero-width code
+// points after it, as a terminal that does not join them shows them; a
+// wide part is followed by its wideTail. The parts send the character's
+// code points but the joiners (U+200D) between them, which would make a
+// terminal join the next part to the one before.
+void widePartGlyphs(const uint8_t* p, const host::Utf8Char& c, std::vector<uint32_t>& out);
 // Whether glyph g is a Unicode character or cluster (not a code page 437
 // glyph, not a wide tail).
 inline bool isUnicodeGlyph(uint32_t g) {

@@ -51,7 +51,7 @@ enum : uint16_t {
     kbCtrlF9 = 0x6600,
     kbAltF1 = 0x6800,
     kbAltF3 = 0x6A00,
-    kbAlt1 = 0x7800,  // Alt-1 .. Alt-9 are 0x7800 .. 0x8000
+    kbAlt1 = 0x7800, // Alt-1 .. Alt-9 are 0x7800 .. 0x8000
     kbAlt0 = 0x8100,
     kbAltX = 0x2D00,
     kbAltF = 0x2100,

@@ -17,9 +17,9 @@ constexpr char appPalette[] = {
     // 24-31 grey window
     '\x70', '\x7F', '\x7A', '\x13', '\x13', '\x70', '\x7F', '\x00',
     // 32-63 dialog
-    '\x70', '\x7F', '\x7A', '\x13', '\x13', '\x70', '\x70', '\x7F', '\x7E', '\x20', '\x2B',
-    '\x2F', '\x78', '\x2E', '\x70', '\x30', '\x3F', '\x3E', '\x1F', '\x2F', '\x1A', '\x20',
-    '\x72', '\x31', '\x31', '\x30', '\x2F', '\x3E', '\x31', '\x13', '\x38', '\x00'};
+    '\x70', '\x7F', '\x7A', '\x13', '\x13', '\x70', '\x70', '\x7F', '\x7E', '\x20', '\x2B', '\x2F',
+    '\x78', '\x2E', '\x70', '\x30', '\x3F', '\x3E', '\x1F', '\x2F', '\x1A', '\x20', '\x72', '\x31',
+    '\x31', '\x30', '\x2F', '\x3E', '\x31', '\x13', '\x38', '\x00'};
 
 constexpr char bluePal[] = {8, 9, 10, 11, 12, 13, 14, 15};
 constexpr char cyanPal[] = {16, 17, 18, 19, 20, 21, 22, 23};
@@ -29,10 +29,20 @@ constexpr char dialogPal[] = {32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44
 
 } // namespace
 
-std::string_view applicationPalette() { return {appPalette, sizeof appPalette}; }
-std::string_view blueWindowPalette() { return {bluePal, sizeof bluePal}; }
-std::string_view cyanWindowPalette() { return {cyanPal, sizeof cyanPal}; }
-std::string_view grayWindowPalette() { return {grayPal, sizeof grayPal}; }
-std::string_view dialogPalette() { return {dialogPal, sizeof dialogPal}; }
+std::string_view applicationPalette() {
+    return {appPalette, sizeof appPalette};
+}
+std::string_view blueWindowPalette() {
+    return {bluePal, sizeof bluePal};
+}
+std::string_view cyanWindowPalette() {
+    return {cyanPal, sizeof cyanPal};
+}
+std::string_view grayWindowPalette() {
+    return {grayPal, sizeof grayPal};
+}
+std::string_view dialogPalette() {
+    return {dialogPal, sizeof dialogPal};
+}
 
 } // namespace ui

@@ -76,6 +76,12 @@ void Program::getEvent(Event& ev) {
         idle();
         Point s = backend_.screenSize();
         if (s.x != frame_.width() || s.y != frame_.height()) setScreenSize(s.x, s.y);
+        if (widthsDrawn_ != host::widthGeneration()) {
+            // The terminal was measured to draw some characters at other
+            // widths than assumed: every view lays them out again.
+            widthsDrawn_ = host::widthGeneration();
+            redrawAll();
+        }
         if (!frameCanWait()) {
             updateCursor();
             backend_.flush(frame_);

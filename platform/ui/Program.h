@@ -119,6 +119,7 @@ protected:
     StatusLine* statusLineKeys_ = nullptr;
     std::deque<Event> pending_;
     bool exhausted_ = false;
+    uint32_t widthsDrawn_ = 0; // host::widthGeneration() of the last full draw
     // Whether the frame is being held back for input, and since when (ms of
     // a monotonic clock).
     bool frameHeld_ = false;

@@ -121,11 +121,7 @@ struct Screen : ::testing::Test {
         }
         return rows;
     }
-    static bool wide(uint32_t g) {
-        char32_t single;
-        const std::u32string_view cps = ui::glyphCodePoints(g, single);
-        return !cps.empty() && host::charWidth(cps[0]) == 2;
-    }
+    static bool wide(uint32_t g) { return ui::isWideGlyph(g); }
     // The colours of a row: '.' normal text, '#' selected text, '?' others.
     std::string colours(int y, int w) {
         show();
@@ -744,6 +740,70 @@ TEST_F(Screen, WideCharactersAtTheColumnLimitAndInTheSelection) {
     EXPECT_EQ(picture(10, 1)[0], "a中b      ");
     EXPECT_EQ(colours(0, 10), ".##.......");
     EXPECT_EQ(ed->ui::View::cursor, ui::Point(3, 0)) << "the cursor after the wide character";
+}
+
+// Characters of several code points in the cells: a joiner sequence that
+// no terminal was measured to join is drawn as its parts (6 columns), one
+// measured to be 2 columns is one cluster glyph, and the kept rows follow
+// the new width; a spacing mark makes its consonant 2 columns; what a
+// terminal would act on shows as U+FFFD, one column each.
+TEST_F(Screen, ClustersAndStandInsInTheCells) {
+    ScopedUtf8Locale locale;
+    const std::string family =
+        "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";
+    const std::string ki = "\xE0\xA4\x95\xE0\xA4\xBF";
+    auto* ed = makeEditor(12, 3);
+    setText(*ed, "a" + family + "b\r\n" + ki + "|\r\nx\xE2\x80\xAEy\xC2\x85z\xEF\xBB\xBF");
+    ASSERT_EQ(ed->textKind(), engine::TextKind::Utf8);
+    EXPECT_EQ(picture(12, 3), (std::vector<std::string>{
+                                  "a\xF0\x9F\x91\xA8\xF0\x9F\x91\xA9\xF0\x9F\x91\xA7"
+                                  "b    ",
+                                  ki + "|         ",
+                                  "x\uFFFDy\uFFFDz\uFFFD      ",
+                              }));
+    // The parts: man, woman, girl, each two cells (the joiners, which
+    // would make a terminal join the parts, stay out).
+    EXPECT_TRUE(ui::isWideGlyph(screen.screen().at(1, 0).ch));
+    EXPECT_EQ(screen.screen().at(7, 0).ch, static_cast<uint32_t>('b'));
+    EXPECT_TRUE(ui::isWideGlyph(screen.screen().at(0, 1).ch)) << "ka with its vowel sign";
+    // The stand-ins are kept in the text as they were.
+    EXPECT_EQ(textOf(*ed).substr(textOf(*ed).size() - 11), "x\xE2\x80\xAEy\xC2\x85z\xEF\xBB\xBF");
+    // Scrolled into the family, what is left of it is blank.
+    ed->scrollView(2, 0);
+    ed->flushUpdates();
+    EXPECT_EQ(picture(12, 3)[0], " \xF0\x9F\x91\xA9\xF0\x9F\x91\xA7"
+                                 "b      ");
+    ed->selectSpan(0, 1, false);
+    EXPECT_EQ(picture(12, 3)[0], " \xF0\x9F\x91\xA9\xF0\x9F\x91\xA7"
+                                 "b      ")
+        << "formatted afresh from the scroll column on";
+    ed->selectSpan(0, 0, false);
+    // At the right edge likewise: the man and the woman fit in 5 columns.
+    ed->scrollView(0, 0);
+    ed->setBounds(ui::Rect(0, 0, 6, 3));
+    ed->drawView();
+    EXPECT_EQ(picture(6, 1)[0], "a\xF0\x9F\x91\xA8\xF0\x9F\x91\xA9 ");
+    ed->setBounds(ui::Rect(0, 0, 12, 3));
+    ed->scrollView(0, 0);
+    ed->flushUpdates();
+    // The terminal joins the sequence into 2 columns: one glyph, and the
+    // kept row is made again.
+    host::setDisputedWidth(host::Disputed::ZwjSequence, 2);
+    ed->drawView();
+    EXPECT_EQ(picture(12, 3)[0], "a" + family + "b        ");
+    EXPECT_EQ(screen.screen().at(3, 0).ch, static_cast<uint32_t>('b'));
+    ed->moveCursor(19, 0);
+    EXPECT_EQ(ed->cursorPos.x, 3);
+    host::setDisputedWidth(host::Disputed::ZwjSequence, 0);
+    // A joiner at a character's end (as while the family is typed) never
+    // reaches the terminal, which would join the next character to it.
+    setText(*ed, "x\xF0\x9F\x91\xA8\xE2\x80\x8D"
+                 "b");
+    show();
+    char32_t single;
+    EXPECT_EQ(ui::glyphCodePoints(screen.screen().at(1, 0).ch, single),
+              std::u32string_view(U"\U0001F468"));
+    EXPECT_EQ(screen.screen().at(3, 0).ch, static_cast<uint32_t>('b'));
 }
 
 } // namespace

@@ -305,8 +305,11 @@ TEST(SelectionAsUtf8, LineBreaksBecomeLfAndEveryTextKindBecomesUtf8) {
          "caf\xC3\xA9 \xE2\x94\x82\xC3\x9F"},
         {"a UTF-8 text stays as it is", true, "h\xC3\xA9 \xE4\xB8\xAD\r\n\xF0\x9F\x98\x80",
          "h\xC3\xA9 \xE4\xB8\xAD\n\xF0\x9F\x98\x80"},
-        {"an invalid byte of a UTF-8 text is U+FFFD", true, "a\xFF" "b\xC3",
-         "a\xEF\xBF\xBD" "b\xEF\xBF\xBD"},
+        {"an invalid byte of a UTF-8 text is U+FFFD", true,
+         "a\xFF"
+         "b\xC3",
+         "a\xEF\xBF\xBD"
+         "b\xEF\xBF\xBD"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -46,9 +46,12 @@ inline size_t countCR(const std::string& s, size_t from, size_t to) {
     return n;
 }
 
-// One character of a UTF-8 text at t[p .. end): a code point with the
-// zero-width ones after it (none after a control), or one byte that is not
-// well-formed UTF-8. Its length, its columns and whether it is a word
+// One character of a UTF-8 text at t[p .. end): an extended grapheme
+// cluster by utf8proc's break rule, except that a control (none after a CR,
+// not even its LF) and a stand-in (U+202E ...) stand alone and an ASCII byte
+// always begins a character; or one byte that is not well-formed UTF-8.
+// Its length, its columns (the sum of its code points' widths, the first
+// at least one, as no terminal was measured) and whether it is a word
 // character.
 struct Char {
     size_t len;
@@ -60,15 +63,19 @@ inline Char charOf(const std::string& t, size_t p, size_t end) {
     utf8proc_int32_t cp;
     const auto n = utf8proc_iterate(b + p, static_cast<utf8proc_ssize_t>(end - p), &cp);
     if (n <= 0) return {1, 1, isWord(b[p])};
-    Char c{static_cast<size_t>(n), host::charWidth(cp) == 2 ? 2 : 1,
+    Char c{static_cast<size_t>(n), std::max(host::charWidth(cp), 1),
            cp < 0x80 ? isWord(static_cast<uint8_t>(cp)) : host::isLetterOrDigit(cp)};
-    const bool control = cp < 0x20 || (cp >= 0x7F && cp < 0xA0);
-    while (!control && p + c.len < end) {
+    const bool alone = cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || host::isStandIn(cp);
+    utf8proc_int32_t state = 0;
+    while (!alone && p + c.len < end && b[p + c.len] >= 0x80) {
         utf8proc_int32_t next;
         const auto m =
             utf8proc_iterate(b + p + c.len, static_cast<utf8proc_ssize_t>(end - p - c.len), &next);
-        if (m <= 0 || !host::isZeroWidth(next)) break;
+        if (m <= 0 || host::isStandIn(next) || utf8proc_grapheme_break_stateful(cp, next, &state))
+            break;
         c.len += static_cast<size_t>(m);
+        c.width += host::charWidth(next);
+        cp = next;
     }
     return c;
 }
@@ -378,6 +385,16 @@ inline const char* const utf8Pieces[] = {
     "\xCC\xA3",
     "\xE2\x80\x8D",
     "\xEF\xB8\x8F",
+    "\xF0\x9F\x87\xA9", // regional indicators: two make a flag
+    "\xF0\x9F\x87\xAA",
+    "\xF0\x9F\x8F\xBD", // a skin-tone modifier
+    "\xE0\xA4\x95",     // Devanagari ka, and the spacing vowel sign i
+    "\xE0\xA4\xBF",
+    "\xE1\x84\x80", // Hangul jamo: initial, vowel, final
+    "\xE1\x85\xA1",
+    "\xE1\x86\xA8",
+    "\xD8\x80",     // a prepended mark (Arabic number sign)
+    "\xE2\x80\xAE", // right-to-left override: a stand-in
 };
 inline const char* const invalidPieces[] = {"\xFF", "\x80", "\xC3", "\xE4\xB8", "\xED\xA0\x80"};
 

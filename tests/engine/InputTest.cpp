@@ -214,6 +214,15 @@ const TypedKey eAcute = typedChar(0x82, 0xE9);
 const TypedKey sigma = typedChar(0xE5, 0x3C3);
 const TypedKey cjk = typedChar(0, 0x4E2D);
 
+// Characters of several code points: a family (man, woman, girl joined by
+// U+200D), Devanagari ka with the vowel sign i, a flag, a thumb with a
+// skin tone, a Hangul syllable of three jamo.
+#define FAMILY "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"
+#define KI "\xE0\xA4\x95\xE0\xA4\xBF"
+#define FLAG "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA"
+#define THUMB "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"
+#define HANGUL "\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8"
+
 const Utf8ScriptCase utf8ScriptCases[] = {
     {"é goes in as UTF-8",
      true,
@@ -294,6 +303,49 @@ const Utf8ScriptCase utf8ScriptCases[] = {
      "a\xE4\xB8\xAD"
      "e\xCC\x81",
      4},
+    {"backspace takes a whole joiner sequence",
+     true,
+     "a" FAMILY,
+     19,
+     {plainKey(ui::kbBack)},
+     "a",
+     1},
+    {"del takes one flag of two", true, FLAG FLAG, 0, {plainKey(ui::kbDel)}, FLAG, 0},
+    {"right steps over a consonant with its vowel sign",
+     true,
+     "a" KI "b",
+     1,
+     {plainKey(ui::kbRight)},
+     "a" KI "b",
+     7},
+    {"left steps back over an emoji with its skin tone",
+     true,
+     "x" THUMB,
+     9,
+     {plainKey(ui::kbLeft)},
+     "x" THUMB,
+     1},
+    {"left pairs regional indicators from the start of the run",
+     true,
+     FLAG FLAG FLAG,
+     24,
+     {plainKey(ui::kbLeft), plainKey(ui::kbLeft)},
+     FLAG FLAG FLAG,
+     8},
+    {"overwrite replaces an emoji and its modifier",
+     true,
+     THUMB "b",
+     0,
+     {plainKey(ui::kbIns), plainKey(key('x'))},
+     "xb",
+     1},
+    {"backspace takes the jamo of one syllable",
+     true,
+     "a" HANGUL,
+     10,
+     {plainKey(ui::kbBack)},
+     "a",
+     1},
     {"byte text: é is its byte", false, "\x82t\xFF", 1, {eAcute}, "\x82\x82t\xFF", 2},
     {"byte text: a character without a byte types nothing",
      false,
@@ -348,6 +400,35 @@ TEST(Commands, Utf8KeyScripts) {
         EXPECT_EQ(ed.cursor, c.cursor) << c.name;
     }
 }
+
+// Shift and the cursor keys select whole characters; the cursor's column
+// counts their display widths (the family is 6 columns, as no terminal
+// was measured; ka with its vowel sign 2).
+TEST(Commands, SelectionAndColumnsGoByWholeCharacters) {
+    ScopedUtf8Locale locale;
+    PolicyEditor ed(ui::Rect(0, 0, 30, 3));
+    setUtf8Text(ed, "a" FAMILY KI "b");
+    ed.moveCursor(1, 0);
+    host::biosData().setKeyboardFlags(ui::kbShift);
+    for (int i = 0; i < 2; ++i) {
+        ui::Event ev = ui::Event::key(ui::kbRight);
+        ed.handleEvent(ev);
+    }
+    host::biosData().setKeyboardFlags(0);
+    EXPECT_EQ(ed.selectionStart, 1);
+    EXPECT_EQ(ed.selectionEnd, 25);
+    EXPECT_EQ(ed.cursorPos.x, 9);
+    ui::Event del = ui::Event::key(ui::kbDel);
+    ed.handleEvent(del);
+    EXPECT_EQ(textOf(ed), "ab");
+    EXPECT_EQ(ed.cursorPos.x, 1);
+}
+
+#undef FAMILY
+#undef KI
+#undef FLAG
+#undef THUMB
+#undef HANGUL
 
 TEST(Commands, OverwriteAfterAFailedInsertionReplacesTheCharacterUnderTheCursor) {
     // The failed paste leaves the cursor after an emptied selection; typing
@@ -492,6 +573,25 @@ TEST_F(Mouse, AClickPlacesTheCursorClampedToTheLine) {
     release(19, 3);
     run();
     EXPECT_EQ(ed->cursor, ed->endOfLine(14));
+}
+
+// A click on any cell of a character of several code points places the
+// cursor before it; the family (man, woman, girl) is 6 columns here.
+TEST_F(Mouse, AClickInsideAClusterPlacesTheCursorBeforeIt) {
+    ScopedUtf8Locale locale;
+    setUtf8Text(*ed, "a\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"
+                     "b\xE0\xA4\x95\xE0\xA4\xBF"
+                     "c");
+    const struct {
+        int column;
+        uint16_t cursor;
+    } clicks[] = {{1, 1}, {4, 1}, {6, 1}, {7, 19}, {8, 20}, {9, 20}, {10, 26}};
+    for (const auto& c : clicks) {
+        push(ui::evMouseDown, 2 + c.column, 1);
+        release(2 + c.column, 1);
+        run();
+        EXPECT_EQ(ed->cursor, c.cursor) << "column " << c.column;
+    }
 }
 
 TEST_F(Mouse, DraggingSelectsAndShiftClickExtendsFromTheAnchor) {

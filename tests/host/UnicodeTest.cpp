@@ -1,11 +1,17 @@
 // The character rules of UTF-8 texts: decoding, what one character is
-// (a code point with the zero-width code points after it, or one invalid
-// byte), stepping forwards and backwards, widths, word letters and case
-// folding.
+// (an extended grapheme cluster, or one invalid byte), stepping forwards
+// and backwards, widths (against the C library's for every code point),
+// word letters and case folding.
 
 #include "platform/host/Unicode.h"
 
 #include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdio>
+#include <locale.h>
+#include <utf8proc.h>
+#include <wchar.h>
 
 #include <random>
 #include <string>
@@ -83,12 +89,12 @@ TEST(Unicode, DecodingAcceptsWellFormedSequencesOnly) {
     EXPECT_TRUE(host::isValidUtf8(std::string()));
 }
 
-TEST(Unicode, OneCharacterIsACodePointWithTheZeroWidthOnesAfterIt) {
+TEST(Unicode, OneCharacterIsAnExtendedGraphemeCluster) {
     struct Row {
         const char* name;
         std::string bytes;
         int length;
-        int width;
+        int width; // as no terminal was measured: the sum of the code points'
         bool valid;
         char32_t base;
     } rows[] = {
@@ -99,15 +105,39 @@ TEST(Unicode, OneCharacterIsACodePointWithTheZeroWidthOnesAfterIt) {
         {"wide CJK", "\xE4\xB8\xAD\xE6\x96\x87", 3, 2, true, 0x4E2D},
         {"wide emoji", "\xF0\x9F\x98\x80", 4, 2, true, 0x1F600},
         {"variation selector joins", "\xE2\x9D\xA4\xEF\xB8\x8F", 6, 1, true, 0x2764},
-        {"joiner joins, the next emoji does not", "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9", 7,
+        {"keycap: digit, variation selector, enclosing keycap", "1\xEF\xB8\x8F\xE2\x83\xA3", 7, 1,
+         true, U'1'},
+        {"zero-width-joiner sequence: man, woman, girl",
+         "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7!", 18, 6, true,
+         0x1F468},
+        {"a joiner before a letter joins nothing more", "\xF0\x9F\x91\xA8\xE2\x80\x8D\xC3\xA9", 7,
          2, true, 0x1F468},
+        {"flag: two regional indicators", "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA\xF0\x9F\x87\xAB", 8, 2,
+         true, 0x1F1E9},
+        {"skin-tone modifier", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", 8, 4, true, 0x1F44D},
+        {"spacing mark: ka with vowel sign i", "\xE0\xA4\x95\xE0\xA4\xBF", 6, 2, true, 0x915},
+        {"spacing mark after ascii", "a\xE0\xA4\xBF", 4, 2, true, U'a'},
+        {"virama: ka with a mark, then ssa with i",
+         "\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7\xE0\xA4\xBF", 6, 1, true, 0x915},
+        {"Hangul jamo: initial, vowel, final", "\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8", 9, 2, true,
+         0x1100},
+        {"Hangul syllable and a final jamo", "\xEA\xB0\x80\xE1\x86\xA8", 6, 2, true, 0xAC00},
+        {"prepended mark takes the letter after it", "\xD8\x80\xD8\xA8", 4, 2, true, 0x600},
+        {"prepended mark takes no ascii",
+         "\xD8\x80"
+         "1",
+         2, 1, true, 0x600},
         {"a mark with nothing before it",
          "\xCC\x81\xCC\x82"
          "a",
          4, 1, true, 0x301},
         {"TAB takes no mark", "\t\xCC\x81", 1, 1, true, U'\t'},
         {"CR takes no mark", "\r\xCC\x81", 1, 1, true, U'\r'},
+        {"CR takes no LF", "\r\n", 1, 1, true, U'\r'},
         {"C1 control takes no mark", "\xC2\x85\xCC\x81", 2, 1, true, 0x85},
+        {"right-to-left override stands alone", "\xE2\x80\xAE\xCC\x81", 3, 1, true, 0x202E},
+        {"zero-width space stands alone", "a\xE2\x80\x8B", 1, 1, true, U'a'},
+        {"byte order mark stands alone", "\xEF\xBB\xBF\xCC\x81", 3, 1, true, 0xFEFF},
         {"line separator is no mark", "a\xE2\x80\xA8", 1, 1, true, U'a'},
         {"marks stop at an invalid byte", "e\xCC\x81\xFF", 3, 1, true, U'e'},
         {"invalid byte", "\xFF\xCC\x81", 1, 1, false, 0xFF},
@@ -124,7 +154,49 @@ TEST(Unicode, OneCharacterIsACodePointWithTheZeroWidthOnesAfterIt) {
         EXPECT_EQ(c.width, r.width) << r.name;
         EXPECT_EQ(c.valid, r.valid) << r.name;
         EXPECT_EQ(c.base, r.base) << r.name;
+        EXPECT_EQ(host::prevUtf8CharLength(bytesOf(r.bytes), static_cast<size_t>(r.length)),
+                  static_cast<size_t>(r.length))
+            << r.name << ": stepping back";
     }
+}
+
+// The disputed kinds take the width the terminal was measured to give
+// them, and only they; each change counts in widthGeneration().
+TEST(Unicode, MeasuredWidthsReplaceTheSumForTheirKindAlone) {
+    const std::string family =
+        "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";
+    const std::string heart = "\xE2\x9D\xA4\xEF\xB8\x8F";
+    const std::string thumb = "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD";
+    const std::string ki = "\xE0\xA4\x95\xE0\xA4\xBF";
+    auto width = [](const std::string& s) {
+        return host::nextUtf8Char(bytesOf(s), s.size()).width;
+    };
+    int sum = 0;
+    EXPECT_EQ(host::disputedKind(bytesOf(family), family.size(), sum), host::Disputed::ZwjSequence);
+    EXPECT_EQ(sum, 6);
+    EXPECT_EQ(host::disputedKind(bytesOf(heart), heart.size(), sum), host::Disputed::Emoji);
+    EXPECT_EQ(host::disputedKind(bytesOf(thumb), thumb.size(), sum), host::Disputed::SkinTone);
+    EXPECT_EQ(host::disputedKind(bytesOf(ki), ki.size(), sum), host::Disputed::SpacingMark);
+    EXPECT_EQ(host::disputedKind(bytesOf("e\xCC\x81"), 3, sum), host::Disputed::None);
+
+    const uint32_t before = host::widthGeneration();
+    host::setDisputedWidth(host::Disputed::ZwjSequence, 2);
+    host::setDisputedWidth(host::Disputed::Emoji, 2);
+    EXPECT_EQ(host::widthGeneration(), before + 2);
+    EXPECT_EQ(width(family), 2);
+    EXPECT_EQ(width(heart), 2);
+    EXPECT_EQ(width(thumb), 4) << "another kind keeps the sum";
+    EXPECT_EQ(width(ki), 2);
+    // The same width again changes nothing; a width no cell model holds
+    // (wider than two) is taken as the sum.
+    host::setDisputedWidth(host::Disputed::ZwjSequence, 2);
+    EXPECT_EQ(host::widthGeneration(), before + 2);
+    host::setDisputedWidth(host::Disputed::SkinTone, 5);
+    EXPECT_EQ(width(thumb), 4);
+    host::setDisputedWidth(host::Disputed::ZwjSequence, 0);
+    host::setDisputedWidth(host::Disputed::Emoji, 0);
+    EXPECT_EQ(width(family), 6);
+    EXPECT_EQ(width(heart), 1);
 }
 
 TEST(Unicode, SteppingBackFindsTheCharacterThatEndsThere) {
@@ -166,10 +238,20 @@ TEST(Unicode, SteppingBackAgreesWithReadingForwards) {
         "\xCC\x81",         // combining acute
         "\xE2\x80\x8D",     // zero-width joiner
         "\xEF\xB8\x8F",     // variation selector 16
-        "\xFF",             // invalid
-        "\x80",             // stray continuation
-        "\xE4\xB8",         // truncated
-        "\xC2\x85",         // C1 control
+        "\xF0\x9F\x87\xA9", // regional indicator D
+        "\xF0\x9F\x8F\xBD", // skin-tone modifier
+        "\xE0\xA4\x95",     // Devanagari ka
+        "\xE0\xA4\xBF",     // Devanagari vowel sign i (a spacing mark)
+        "\xE1\x84\x80",     // Hangul initial, vowel and final jamo
+        "\xE1\x85\xA1",
+        "\xE1\x86\xA8",
+        "\xEA\xB0\x80", // Hangul syllable
+        "\xD8\x80",     // prepended mark
+        "\xE2\x80\xAE", // right-to-left override
+        "\xFF",         // invalid
+        "\x80",         // stray continuation
+        "\xE4\xB8",     // truncated
+        "\xC2\x85",     // C1 control
         std::string("\0", 1),
     };
     std::mt19937 rng(7);
@@ -206,7 +288,13 @@ TEST(Unicode, WidthsLettersAndCaseFolding) {
         {"combining acute", 0x301, 0, true},
         {"zero-width joiner", 0x200D, 0, true},
         {"variation selector", 0xFE0F, 0, true},
-        {"line separator", 0x2028, 0, false},
+        {"Hangul vowel jamo", 0x1161, 0, true},
+        {"Hangul final jamo", 0x11A8, 0, true},
+        {"spacing mark", 0x93F, 1, false},
+        {"line separator: shown as U+FFFD", 0x2028, 1, false},
+        {"C1 control: shown as U+FFFD", 0x85, 1, false},
+        {"right-to-left override: shown as U+FFFD", 0x202E, 1, false},
+        {"byte order mark: shown as U+FFFD", 0xFEFF, 1, false},
     };
     for (const Width& w : widths) {
         EXPECT_EQ(host::charWidth(w.cp), w.width) << w.name;
@@ -226,7 +314,8 @@ TEST(Unicode, WidthsLettersAndCaseFolding) {
     for (char32_t cp = 0x20; cp <= 0x10FFFF; ++cp) {
         const bool narrow = host::isPlainNarrow(cp) && cp != 0x7F && (cp < 0x80 || cp >= 0xA0);
         if (narrow || host::isPlainWide(cp)) {
-            ASSERT_EQ(host::charWidthSlow(cp), narrow ? 1 : 2) << std::hex << static_cast<uint32_t>(cp);
+            ASSERT_EQ(host::charWidthSlow(cp), narrow ? 1 : 2)
+                << std::hex << static_cast<uint32_t>(cp);
             ASSERT_TRUE(host::isShownSlow(cp)) << std::hex << static_cast<uint32_t>(cp);
             ASSERT_FALSE(host::isZeroWidthSlow(cp)) << std::hex << static_cast<uint32_t>(cp);
         }
@@ -274,3 +363,73 @@ TEST(Unicode, WidthsLettersAndCaseFolding) {
 }
 
 } // namespace
+
+// Every code point alone, against the C library's wcwidth in its UTF-8
+// locale: where they differ, the difference is one of the program's
+// stated rules (the list in docs/ARCHITECTURE.md, "Cells and characters").
+TEST(Unicode, WidthsAgreeWithTheCLibraryButForTheStatedRules) {
+    const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    if (utf8 == static_cast<locale_t>(0)) GTEST_SKIP() << "no C.UTF-8 locale";
+    const locale_t before = uselocale(utf8);
+    enum Reason {
+        C0Glyph,
+        StandIn,
+        NotShown,
+        NewerThanTheLibrary,
+        ZeroWidthAlone,
+        SpacingMark,
+        Unexplained,
+        Reasons
+    };
+    const char* const names[Reasons] = {
+        "C0 control or DEL: its code page 437 glyph, 1 column",
+        "C1, bidirectional or invisible format character: U+FFFD, 1 column",
+        "no width in the C library (unassigned, noncharacter, separator): U+FFFD, 1 column",
+        "assigned after the C library's Unicode version: itself, 1 column",
+        "zero-width code point alone: on a blank of its own, 1 column",
+        "spacing mark the C library gives 0: adds a column",
+        "unexplained",
+    };
+    int counts[Reasons] = {};
+    std::string unexplained;
+    for (char32_t cp = 0; cp <= 0x10FFFF; ++cp) {
+        if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+        char bytes[4];
+        const int len = host::encodeUtf8(cp, bytes);
+        const host::Utf8Char c =
+            host::nextUtf8Char(reinterpret_cast<const uint8_t*>(bytes), static_cast<size_t>(len));
+        ASSERT_EQ(c.bytes, len);
+        const int ours = c.width;
+        const int libc = wcwidth(static_cast<wchar_t>(cp));
+        if (ours == libc) continue;
+        Reason why = Unexplained;
+        if (ours == 1 && (cp < 0x20 || cp == 0x7F))
+            why = C0Glyph;
+        else if (ours == 1 && host::isStandIn(cp))
+            why = StandIn;
+        else if (ours == 1 && libc < 0 && !host::isShownCodePoint(cp))
+            why = NotShown;
+        else if (ours == 1 && libc < 0)
+            why = NewerThanTheLibrary;
+        else if (ours == 1 && libc == 0 && host::charWidth(cp) == 0)
+            why = ZeroWidthAlone;
+        else if (ours == 1 && libc == 0 &&
+                 utf8proc_category(static_cast<utf8proc_int32_t>(cp)) == UTF8PROC_CATEGORY_MC)
+            why = SpacingMark;
+        ++counts[why];
+        if (why == Unexplained && unexplained.size() < 400) {
+            char line[64];
+            std::snprintf(line, sizeof line, "U+%04X ours %d libc %d; ", static_cast<unsigned>(cp),
+                          ours, libc);
+            unexplained += line;
+        }
+    }
+    uselocale(before);
+    freelocale(utf8);
+    for (int r = 0; r < Reasons; ++r)
+        std::printf("%7d  %s\n", counts[r], names[r]);
+    EXPECT_EQ(counts[Unexplained], 0) << unexplained;
+    EXPECT_EQ(counts[C0Glyph], 33);
+    EXPECT_EQ(counts[StandIn] >= 32 + 13, true)
+        << "the C1 controls and the listed format characters";
+}

@@ -508,6 +508,22 @@ TEST(InputDecoder, BracketedPaste) {
     EXPECT_EQ(ev.pasted->text, std::string(InputDecoder::maxPasteBytes, 'x'));
 }
 
+// Awaited cursor position reports are answers, taken in order, not keys;
+// the same bytes of row 1 are still a modified F3, and reports beyond the
+// awaited number are keys again.
+TEST(InputDecoder, AwaitedCursorReportsAreNoKeys) {
+    InputDecoder d;
+    d.awaitCursorReports(2, 2);
+    EXPECT_EQ(decode(d, "\033[2;3R\033[1;3R"), "6A00 a");
+    EXPECT_EQ(decode(d, "x\033[2;7R\033[2;5R"), "2D78 | 6000 c") << "two answers taken, then keys";
+    int column = 0;
+    ASSERT_TRUE(d.takeCursorReport(column));
+    EXPECT_EQ(column, 3);
+    ASSERT_TRUE(d.takeCursorReport(column));
+    EXPECT_EQ(column, 7);
+    EXPECT_FALSE(d.takeCursorReport(column));
+}
+
 TEST(InputDecoder, GarbageIsDroppedWhole) {
     std::string longParams = "\033[" + std::string(100, '1') + "x";
     checkRows({

@@ -220,6 +220,27 @@ TEST_F(WindowTest, WideCharactersCutByAnEdgeOrAWindowInFrontShowAsBlanks) {
     host::setUtf8Locale(oldLocale);
 }
 
+// A title of a host name: the characters a terminal would act on (a
+// right-to-left override, a C1 control, a byte order mark) show as U+FFFD,
+// one column each; C0 controls as their code page 437 glyphs; a
+// consonant with its vowel sign is one character of 2 columns, a family
+// joined by U+200D (no terminal measured) its parts, 6 columns.
+TEST_F(WindowTest, TitlesShowStandInsAndWholeClusters) {
+    const bool oldLocale = host::utf8Locale();
+    host::setUtf8Locale(true);
+    add(Rect(0, 0, 40, 4),
+        "a\xE2\x80\xAE"
+        "b\xC2\x85"
+        "c\xEF\xBB\xBF\x01\xE0\xA4\x95\xE0\xA4\xBF|"
+        "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7|");
+    program.updateCursor();
+    screen.flush(program.frame());
+    EXPECT_EQ(screen.utf8Text(Rect(0, 1, 40, 2))[0],
+              "╔═[■]═════ a\uFFFDb\uFFFDc\uFFFD\u263A\xE0\xA4\x95\xE0\xA4\xBF|"
+              "\xF0\x9F\x91\xA8\xF0\x9F\x91\xA9\xF0\x9F\x91\xA7| ══════[↑]═╗");
+    host::setUtf8Locale(oldLocale);
+}
+
 TEST_F(WindowTest, MouseMovesAndResizesWithinLimitsAndDesktop) {
     std::vector<bool> dragLog;
     TestWindow* w = add(Rect(0, 0, 30, 8));
