@@ -190,6 +190,7 @@ EditorWindow* EditorApplication::openMissingFile(const std::string& path) {
             validView(new EditorWindow(desk->getExtent(), "", windowCount)));
         if (window) {
             window->editor->fileName = path;
+            window->editor->noteMissingFile();
             desk->insert(window);
         }
     }

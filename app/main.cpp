@@ -53,7 +53,9 @@ int main(int argc, char** argv) {
         std::fputs("Tolmek " TOLMEK_VERSION "\n", stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     case app::CommandLine::Action::unknownOption:
-        std::fprintf(stderr, "tolmek: unknown option '%s'\n", commandLine.badOption.c_str());
+        // Escaped: what was typed must not drive the terminal it goes to.
+        std::fprintf(stderr, "tolmek: unknown option '%s'\n",
+                     host::escapeForTerminal(commandLine.badOption).c_str());
         std::fputs(app::usageText().c_str(), stderr);
         return 2;
     case app::CommandLine::Action::edit:

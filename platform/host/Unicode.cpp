@@ -90,6 +90,35 @@ void appendUtf8(std::string& s, char32_t cp) {
     s.append(buf, static_cast<size_t>(encodeUtf8(cp, buf)));
 }
 
+std::string escapeForTerminal(std::string_view text) {
+    const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+    const size_t n = text.size();
+    std::string out;
+    out.reserve(n);
+    const auto escape = [&out](uint8_t b) {
+        out += '\\';
+        out += static_cast<char>('0' + (b >> 6));
+        out += static_cast<char>('0' + ((b >> 3) & 7));
+        out += static_cast<char>('0' + (b & 7));
+    };
+    for (size_t i = 0; i < n;) {
+        char32_t cp = 0;
+        int len = decodeUtf8(p + i, n - i, cp);
+        if (len == 0) {
+            escape(p[i++]);
+            continue;
+        }
+        const bool control = cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
+        for (int k = 0; k < len; ++k, ++i) {
+            if (control)
+                escape(p[i]);
+            else
+                out += static_cast<char>(p[i]);
+        }
+    }
+    return out;
+}
+
 bool isValidUtf8(const uint8_t* p, size_t n) {
     // ASCII eight bytes at a time, a long run of it through asciiPrefix;
     // the bytes of other characters sequence by sequence.

@@ -93,6 +93,12 @@ inline size_t asciiPrefix(const uint8_t* p, size_t n) {
 inline bool isAscii(std::string_view s) {
     return asciiPrefix(reinterpret_cast<const uint8_t*>(s.data()), s.size()) == s.size();
 }
+// `text` as it may be written to a terminal outside the screen (standard
+// error): each control character (C0, DEL, C1) and each byte that is not
+// part of well-formed UTF-8 becomes a backslash and three octal digits per
+// byte ("\033"), so that no name can drive the terminal.
+std::string escapeForTerminal(std::string_view text);
+
 // Whether all n bytes at p are well-formed UTF-8.
 bool isValidUtf8(const uint8_t* p, size_t n);
 inline bool isValidUtf8(std::string_view s) {

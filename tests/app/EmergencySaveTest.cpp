@@ -5,10 +5,14 @@
 
 #include <sys/stat.h>
 
-#include <cstring>
-
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
+#include <cstring>
+#include <filesystem>
 #include <thread>
 
 using namespace ui;
@@ -25,9 +29,56 @@ protected:
 };
 
 TEST_F(EmergencySaveTest, CopyNames) {
-    EXPECT_EQ(EmergencySave::copyName("/d", "letter.txt.SAV", 0), "/d/letter.txt.SAV");
-    EXPECT_EQ(EmergencySave::copyName("/d/", "letter.txt.SAV", 1), "/d/letter.txt.SAV1");
-    EXPECT_EQ(EmergencySave::copyName("/", "UNTITLED.SAV", 12), "/UNTITLED.SAV12");
+    EXPECT_EQ(EmergencySave::copyName("/d", "letter.txt", 0), "/d/letter.txt.SAV");
+    EXPECT_EQ(EmergencySave::copyName("/d/", "letter.txt", 1), "/d/letter.txt.SAV1");
+    EXPECT_EQ(EmergencySave::copyName("/", "UNTITLED", 12), "/UNTITLED.SAV12");
+    // A name the host's limit cannot hold with the suffix is cut, with a
+    // checksum, so that two such names never share a copy.
+    const std::string a(252, 'a'), b = std::string(251, 'a') + "b";
+    for (int number : {0, 1, 999}) {
+        const std::string ca = EmergencySave::copyName("/d", a, number);
+        const std::string cb = EmergencySave::copyName("/d", b, number);
+        EXPECT_LE(ca.size() - 3, size_t{NAME_MAX});
+        EXPECT_LE(cb.size() - 3, size_t{NAME_MAX});
+        EXPECT_NE(ca, cb);
+        EXPECT_EQ(ca.substr(ca.size() - 4 - (number ? std::to_string(number).size() : 0), 4),
+                  ".SAV");
+    }
+}
+
+TEST_F(EmergencySaveTest, ALongNameIsSavedBesideItsFile) {
+    const std::string name(253, 'n');
+    dir.write(name, "long");
+    start();
+    queueOpen(name);
+    screen.pushText("X");
+    run();
+    app->onTermination = [](int) {};
+    EmergencySave::request(SIGTERM);
+    screen.pushKey(kbRight); // the next turn of the event loop notices
+    run();
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        if (e.path().filename().string().rfind("nnn", 0) == 0)
+            names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 2u) << names.back();
+    EXPECT_EQ(names[0], name);
+    EXPECT_EQ(names[1].substr(names[1].size() - 4), ".SAV");
+    EXPECT_EQ(dir.read(names[1]), "Xlong");
+}
+
+TEST_F(EmergencySaveTest, NamesInTheReportCannotDriveTheTerminal) {
+    EmergencySave::Copy copy{dir.path("a\033]2;owned\007.txt.SAV"), 0};
+    EmergencySave::report(dir.path("a\033]2;owned\007.txt"), copy);
+    EmergencySave::report("b\xc2\x9b"
+                          "6n\xff\x7f.txt",
+                          EmergencySave::Copy{"", ENOSPC});
+    const std::string& r = EmergencySave::reportText();
+    EXPECT_EQ(r, "tolmek: " + dir.path("a\\033]2;owned\\007.txt") + " was saved as " +
+                     dir.path("a\\033]2;owned\\007.txt.SAV") + "\n" +
+                     "tolmek: b\\302\\2336n\\377\\177.txt could not be saved: " +
+                     std::strerror(ENOSPC) + "\n");
 }
 
 TEST_F(EmergencySaveTest, ModifiedTextsAreSavedBesideTheirFilesNeverOverAnother) {

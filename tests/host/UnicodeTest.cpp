@@ -23,6 +23,30 @@ const uint8_t* bytesOf(const std::string& s) {
     return reinterpret_cast<const uint8_t*>(s.data());
 }
 
+TEST(Unicode, EscapingForTheTerminalLeavesNoControlOrInvalidByte) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"plain", "/home/user/letter.txt", "/home/user/letter.txt"},
+        {"UTF-8 letters stay", "/d/caf\xc3\xa9 \xe2\x82\xac.txt",
+         "/d/caf\xc3\xa9 \xe2\x82\xac.txt"},
+        {"ESC and BEL of a title sequence", "a\033]2;owned\007b", "a\\033]2;owned\\007b"},
+        {"C0 and DEL", std::string("\0\t\n\x1f\x7f", 5), "\\000\\011\\012\\037\\177"},
+        {"C1 (CSI) in UTF-8",
+         "x\xc2\x9b"
+         "6n",
+         "x\\302\\2336n"},
+        {"a lone C1 byte", "x\x9by", "x\\233y"},
+        {"invalid and truncated bytes", "\xff\xc3", "\\377\\303"},
+        {"a surrogate is not UTF-8", "\xed\xa0\x80", "\\355\\240\\200"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(host::escapeForTerminal(c.text), c.shown) << c.name;
+}
+
 TEST(Unicode, DecodingAcceptsWellFormedSequencesOnly) {
     struct Row {
         const char* name;
