@@ -271,11 +271,9 @@ int EditorApplication::saveModifiedTexts() {
         filewin::FileEditor* editor = window->editor;
         // The clipboard is no one's document.
         if (editor->isClipboardEditor() || !editor->modified) continue;
-        const auto lineEnds = editor->lineEnds == filewin::LineEnds::Lf
-                                  ? EmergencySave::LineEnds::Lf
-                                  : EmergencySave::LineEnds::AsHeld;
+        // The bytes a save would write, LF line ends and all.
         EmergencySave::Copy copy =
-            EmergencySave::saveCopy(*editor, editor->fileName, fallbackDirs, lineEnds);
+            EmergencySave::saveCopy(editor->diskBytes(), editor->fileName, fallbackDirs);
         EmergencySave::report(editor->fileName, copy);
         if (!copy.name.empty()) ++saved;
     }

@@ -1,7 +1,8 @@
 #include "app/EmergencySave.h"
 
-#include "engine/TextEditor.h"
 #include "platform/host/ChildProcess.h"
+#include "platform/host/HostFile.h"
+#include "platform/host/IoResult.h"
 #include "platform/host/Paths.h"
 #include "platform/host/Unicode.h"
 
@@ -44,12 +45,7 @@ void onTermination(int signal) {
     } else if (!saving && monotonicMs() - requestTimeMs >= EmergencySave::stuckAfterMs) {
         // The request has not been taken up for seconds: end now.
         if (fallbackHandler) fallbackHandler(signal);
-        struct sigaction dfl {};
-        dfl.sa_handler = SIG_DFL;
-        sigemptyset(&dfl.sa_mask);
-        ::sigaction(signal, &dfl, nullptr);
-        // Delivered with the default action once the handler returns.
-        ::raise(signal);
+        host::endBySignal(signal);
     }
     errno = savedErrno;
 }
@@ -62,57 +58,27 @@ sigset_t requestSet() {
     return set;
 }
 
-// Writes all `count` bytes; false with errno set on failure.
-bool writeAll(int fd, const uint8_t* data, size_t count) {
-    while (count > 0) {
-        ssize_t n = ::write(fd, data, count);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        data += n;
-        count -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Writes the editor's text to the new file `fd`; false with errno set.
-// With `lf`, each CR LF and each lone CR is written as one LF.
-bool writeText(int fd, const engine::TextEditor& editor, bool lf) {
-    if (editor.buffer == nullptr) return ::fsync(fd) == 0;
-    // The gap buffer: the text before the cursor, then the text after the
-    // gap.
-    const uint8_t* before = editor.buffer;
-    const uint8_t* after = editor.buffer + editor.cursor + editor.gapSize;
-    const size_t afterCount = static_cast<size_t>(editor.length - editor.cursor);
-    if (!lf) {
-        if (!writeAll(fd, before, editor.cursor) || !writeAll(fd, after, afterCount)) return false;
-        return ::fsync(fd) == 0;
-    }
-    std::vector<uint8_t> text;
-    text.reserve(editor.length);
-    bool afterCr = false;
-    auto convert = [&](const uint8_t* p, size_t n) {
-        for (size_t i = 0; i < n; ++i) {
-            const uint8_t c = p[i];
-            if (c == '\n' && afterCr) {
-                afterCr = false;
-                continue;
-            }
-            afterCr = c == '\r';
-            text.push_back(afterCr ? '\n' : c);
-        }
-    };
-    convert(before, editor.cursor);
-    convert(after, afterCount);
-    return writeAll(fd, text.data(), text.size()) && ::fsync(fd) == 0;
-}
-
+// The directory for copies of texts that have none of their own.
 std::string currentDirectory() {
-    char buf[4096];
-    return ::getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string(".");
+    std::string dir = host::currentDirectory();
+    if (!dir.empty()) return dir;
+    host::ioResult();
+    return ".";
+}
+
+// Writes `bytes` to the new file `path` and flushes it; 0, or the errno
+// value of the failure, after which no file is left.
+int writeNewCopy(const std::string& path, std::string_view bytes) {
+    host::File file;
+    if (!file.createNew(path, 0600)) return host::ioResult();
+    bool ok = file.write(bytes.data(), bytes.size()) == bytes.size() && file.flush();
+    ok = file.close() && ok;
+    const int error = host::ioResult();
+    if (ok) return 0;
+    // A half-written copy would pass for a complete one.
+    host::deleteFile(path);
+    host::ioResult();
+    return error != 0 ? error : EIO;
 }
 
 } // namespace
@@ -179,10 +145,8 @@ std::vector<std::string> EmergencySave::fallbackDirectories() {
     return dirs;
 }
 
-EmergencySave::Copy EmergencySave::saveCopy(const engine::TextEditor& editor,
-                                            std::string_view fileName,
-                                            const std::vector<std::string>& fallbackDirs,
-                                            LineEnds lineEnds) {
+EmergencySave::Copy EmergencySave::saveCopy(std::string_view bytes, std::string_view fileName,
+                                            const std::vector<std::string>& fallbackDirs) {
     std::string baseName = untitledName;
     std::vector<std::string> dirs;
     if (fileName.empty()) {
@@ -201,32 +165,16 @@ EmergencySave::Copy EmergencySave::saveCopy(const engine::TextEditor& editor,
     for (const std::string& dir : dirs) {
         copy.error = 0;
         for (int number = 0; number <= maxNumber; ++number) {
-            std::string name = copyName(dir, baseName, number);
-            int fd;
-            do
-                fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                            0600);
-            while (fd < 0 && errno == EINTR);
-            if (fd < 0) {
-                if (errno == EEXIST) continue;
-                copy.error = errno;
-                break; // this directory takes no copy
-            }
-            bool ok = writeText(fd, editor, lineEnds == LineEnds::Lf);
-            int error = errno;
-            if (::close(fd) != 0 && ok) {
-                ok = false;
-                error = errno;
-            }
-            if (ok) {
+            const std::string name = copyName(dir, baseName, number);
+            const int error = writeNewCopy(name, bytes);
+            if (error == EEXIST) continue;
+            if (error == 0) {
                 copy.name = name;
                 copy.error = 0;
                 return copy;
             }
-            // A half-written copy would pass for a complete one.
-            ::unlink(name.c_str());
             copy.error = error;
-            break;
+            break; // this directory takes no copy
         }
         if (copy.error == 0) copy.error = EEXIST; // every numbered name was taken
     }

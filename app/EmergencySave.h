@@ -27,10 +27,6 @@
 #include <string_view>
 #include <vector>
 
-namespace engine {
-class TextEditor;
-}
-
 namespace app {
 
 class EmergencySave {
@@ -82,15 +78,13 @@ public:
         int error = 0;    // the errno value of the last failure when none
     };
 
-    // Writes the text of `editor` (the file `fileName`, empty for an
-    // untitled text) under the first free copy name: beside its file, else
-    // in each of `fallbackDirs` in turn. Each copy is created exclusively
-    // and flushed to the disk. The copy of an LF text (`lineEnds`) has its
-    // line ends written as LF, as a save would write them.
-    enum class LineEnds { AsHeld, Lf };
-    static Copy saveCopy(const engine::TextEditor& editor, std::string_view fileName,
-                         const std::vector<std::string>& fallbackDirs,
-                         LineEnds lineEnds = LineEnds::AsHeld);
+    // Writes `bytes`, the text of the file `fileName` (empty for an untitled
+    // text) as a save would write it (FileEditor::diskBytes), under the first
+    // free copy name: beside its file, else in each of `fallbackDirs` in
+    // turn. Each copy is created exclusively, readable by its owner only,
+    // and flushed to the disk.
+    static Copy saveCopy(std::string_view bytes, std::string_view fileName,
+                         const std::vector<std::string>& fallbackDirs);
 
     // Adds the line saying what became of the text `fileName` to the report.
     // Names are escaped (host::escapeForTerminal): the report goes to a

@@ -3,9 +3,8 @@
 #include "app/DotCommands.h"
 #include "app/TextLineReader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/host/HostFile.h"
+#include "platform/host/IoResult.h"
 
 #include <cerrno>
 
@@ -13,32 +12,18 @@ namespace app {
 
 namespace {
 
-// Opens `name` for printing: a regular file only, found without ever
-// blocking (a FIFO without a writer would block a plain open). Answers the
-// descriptor and the file's size now, or -1 with `error` set; any other
-// kind of file fails like a missing one.
-int openForPrinting(const std::string& name, uint64_t& size, int& error) {
-    int fd;
-    do
-        fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        error = errno;
-        return -1;
+// Opens `name` for printing into `file`: a regular file only, found
+// without ever blocking (a FIFO without a writer would block a plain open);
+// any other kind fails like a missing one. Answers the file's size now, or
+// -1 with `error` set.
+int64_t openForPrinting(const std::string& name, host::File& file, int& error) {
+    int64_t size = file.openReadOnly(name) ? file.size() : -1;
+    if (size < 0) {
+        error = host::ioResult();
+        // A directory, like a device, is no file to print.
+        if (error == EISDIR) error = ENOENT;
     }
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        error = errno;
-        ::close(fd);
-        return -1;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        error = ENOENT;
-        ::close(fd);
-        return -1;
-    }
-    size = static_cast<uint64_t>(st.st_size);
-    return fd;
+    return size;
 }
 
 } // namespace
@@ -68,19 +53,17 @@ FilePrinter::Outcome FilePrinter::print(const std::string& fileName) {
     // Only what the file holds now, before the job's first byte, is
     // printed: a file that grows while it is read, like the printer's own
     // output file, would never end.
-    uint64_t size = 0;
+    host::File file;
     int error = 0;
-    int fd = fileName.empty() ? -1 : openForPrinting(fileName, size, error);
+    const int64_t opened = fileName.empty() ? -1 : openForPrinting(fileName, file, error);
+    const uint64_t size = opened < 0 ? 0 : static_cast<uint64_t>(opened);
+    int fd = opened < 0 ? -1 : file.descriptor();
     LineEnds ends = LineEnds::cr;
-    if (fd >= 0 && !TextLineReader::lineEndsOf(fd, size, ends, error)) {
-        ::close(fd);
-        fd = -1;
-    }
+    if (fd >= 0 && !TextLineReader::lineEndsOf(fd, size, ends, error)) fd = -1;
     // A job that cannot start shows in its first write.
     port_.beginJob();
     const char start = startByte;
     if (!sendOrReport(&start, 1, outcome)) {
-        if (fd >= 0) ::close(fd);
         port_.endJob();
         return outcome;
     }
@@ -107,7 +90,6 @@ FilePrinter::Outcome FilePrinter::print(const std::string& fileName) {
         feedback_.showCannotRead(fileName, reader.error());
     else
         outcome.fileRead = reader.atEnd();
-    ::close(fd);
     // A printer command that ended badly lost the job; say so unless the
     // user has already heard of a failure. One that runs on is looked after
     // while the program goes on.

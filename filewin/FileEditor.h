@@ -55,6 +55,11 @@ public:
     // by loading, kept by Save As. An untitled text is an LF text.
     LineEnds lineEnds = LineEnds::Lf;
 
+    // The bytes a save writes: the text as held in a CR text; in an LF text
+    // each CR LF, and any lone CR, as one LF. An emergency copy writes the
+    // same bytes.
+    std::string diskBytes() const;
+
     // The block size for `needed` content bytes: 0 -> 4096, above 61440 ->
     // 65520, otherwise the next multiple of 4096.
     static uint16_t roundedCapacity(uint32_t needed);
@@ -111,8 +116,6 @@ private:
     // place. `loaded` gets the text's length. False when the text would
     // not fit the largest block, or the block cannot grow to it.
     bool takeLoadedBytes(uint16_t n, uint16_t& loaded);
-    // The whole text as the file holds it, as `lineEnds` says.
-    std::string diskBytes() const;
 
     // The state of the file as it was loaded or last saved here, and the
     // path it was found under; the save asks before it overwrites another.

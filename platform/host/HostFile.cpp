@@ -172,7 +172,7 @@ File& File::operator=(File&& other) noexcept {
     return *this;
 }
 
-bool File::openWith(const std::string& path, int flags) {
+bool File::openWith(const std::string& path, int flags, mode_t mode) {
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
@@ -184,7 +184,7 @@ bool File::openWith(const std::string& path, int flags) {
         return false;
     }
     int fd =
-        retryInterrupted([&] { return ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666); });
+        retryInterrupted([&] { return ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode); });
     if (fd < 0) {
         setIoResult(errno);
         return false;
@@ -255,6 +255,10 @@ bool File::create(const std::string& path, std::optional<mode_t> mode) {
     // must not turn a usable file into a failed save.
     if (mode) (void)::fchmod(fd_, *mode & 07777);
     return true;
+}
+
+bool File::createNew(const std::string& path, mode_t mode) {
+    return openWith(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
 }
 
 bool File::createUnique(const std::string& beside, std::string& createdPath, mode_t mode) {

@@ -79,6 +79,11 @@ public:
     // the call still succeeds.
     bool create(const std::string& path, std::optional<mode_t> mode = std::nullopt);
 
+    // Creates the file `path`, which must not exist yet (an existing name,
+    // a symbolic link among them, fails with EEXIST: nothing is replaced or
+    // followed), with `mode` less the umask, and opens it for writing.
+    bool createNew(const std::string& path, mode_t mode);
+
     // Creates a new file with a unique temporary name in the directory of
     // `beside` and opens it for writing; `createdPath` gets its name. The
     // name is hidden: a dot, the file name of `beside` (shortened to fit the
@@ -150,7 +155,7 @@ public:
     bool close();
 
 private:
-    bool openWith(const std::string& path, int flags);
+    bool openWith(const std::string& path, int flags, mode_t mode = 0666);
     bool openRegular(const std::string& path, int access);
     size_t readWithError(void* data, size_t count, int& error);
 

@@ -175,13 +175,13 @@ TEST_F(EmergencySaveTest, CopyGoesToTheFirstDirectoryThatTakesItOrIsReportedAsNo
     // a special file in the way is never opened.
     ASSERT_EQ(::mkdir(dir.path("spare").c_str(), 0700), 0);
     ASSERT_EQ(::mkfifo(dir.path("spare/d.txt.SAV").c_str(), 0600), 0);
-    EmergencySave::Copy copy = EmergencySave::saveCopy(editor, dir.path("gone/d.txt"),
+    EmergencySave::Copy copy = EmergencySave::saveCopy(editor.diskBytes(), dir.path("gone/d.txt"),
                                                        {dir.path("also-gone"), dir.path("spare")});
     EXPECT_EQ(copy.name, dir.path("spare/d.txt.SAV1"));
     EXPECT_EQ(dir.read("spare/d.txt.SAV1"), "Xdelta");
 
-    EmergencySave::Copy none =
-        EmergencySave::saveCopy(editor, dir.path("gone/d.txt"), {dir.path("also-gone")});
+    EmergencySave::Copy none = EmergencySave::saveCopy(editor.diskBytes(), dir.path("gone/d.txt"),
+                                                       {dir.path("also-gone")});
     EXPECT_TRUE(none.name.empty());
     EXPECT_EQ(none.error, ENOENT);
     EmergencySave::clear();
