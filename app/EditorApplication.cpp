@@ -11,6 +11,7 @@
 #include "filewin/EditorWindow.h"
 #include "filewin/FileEditor.h"
 #include "filewin/StandardEditorDialog.h"
+#include "platform/host/ChildProcess.h"
 #include "platform/host/IoResult.h"
 #include "platform/host/Paths.h"
 #include "platform/host/Shell.h"
@@ -26,7 +27,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 
 namespace app {
 
@@ -154,16 +154,7 @@ void EditorApplication::idle() {
         return;
     }
     // Nobody else ends the program: the signal's own action does.
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    ::sigaction(signal, &dfl, nullptr);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, signal);
-    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    ::raise(signal);
-    ::_exit(128 + signal);
+    host::endBySignal(signal);
 }
 
 bool EditorApplication::dosShell() {
@@ -199,6 +190,7 @@ EditorWindow* EditorApplication::openMissingFile(const std::string& path) {
             validView(new EditorWindow(desk->getExtent(), "", windowCount)));
         if (window) {
             window->editor->fileName = path;
+            window->editor->noteMissingFile();
             desk->insert(window);
         }
     }

@@ -2,6 +2,8 @@
 
 #include "engine/TextEditor.h"
 #include "platform/host/ChildProcess.h"
+#include "platform/host/Paths.h"
+#include "platform/host/Unicode.h"
 
 #include <fcntl.h>
 #include <time.h>
@@ -159,12 +161,14 @@ int EmergencySave::wakeFd() {
     return wakePipe[0];
 }
 
-std::string EmergencySave::copyName(std::string_view dir, std::string_view baseName, int number) {
-    std::string name(dir);
-    if (name.empty() || name.back() != '/') name += '/';
-    name += baseName;
-    if (number > 0) name += std::to_string(number);
-    return name;
+std::string EmergencySave::copyName(std::string_view dir, std::string_view name, int number) {
+    std::string suffix = ".SAV";
+    if (number > 0) suffix += std::to_string(number);
+    std::string path(dir);
+    if (path.empty() || path.back() != '/') path += '/';
+    path += host::fitName(name, suffix.size());
+    path += suffix;
+    return path;
 }
 
 std::vector<std::string> EmergencySave::fallbackDirectories() {
@@ -185,8 +189,7 @@ EmergencySave::Copy EmergencySave::saveCopy(const engine::TextEditor& editor,
         dirs.push_back(currentDirectory());
     } else {
         const size_t slash = fileName.rfind('/');
-        baseName =
-            std::string(fileName.substr(slash == std::string_view::npos ? 0 : slash + 1)) + ".SAV";
+        baseName = std::string(fileName.substr(slash == std::string_view::npos ? 0 : slash + 1));
         dirs.push_back(slash == std::string_view::npos ? currentDirectory()
                        : slash == 0                    ? std::string("/")
                                                        : std::string(fileName.substr(0, slash)));
@@ -231,9 +234,11 @@ EmergencySave::Copy EmergencySave::saveCopy(const engine::TextEditor& editor,
 }
 
 void EmergencySave::report(std::string_view fileName, const Copy& copy) {
-    std::string text = fileName.empty() ? std::string("an untitled text") : std::string(fileName);
+    std::string text =
+        fileName.empty() ? std::string("an untitled text") : host::escapeForTerminal(fileName);
     if (!copy.name.empty())
-        reportLines += "tolmek: " + text + " was saved as " + copy.name + "\n";
+        reportLines +=
+            "tolmek: " + text + " was saved as " + host::escapeForTerminal(copy.name) + "\n";
     else
         reportLines +=
             "tolmek: " + text + " could not be saved: " + std::strerror(copy.error) + "\n";

@@ -14,11 +14,12 @@
 // Names: the file's own name followed by ".SAV" (letter.txt gives
 // letter.txt.SAV); an untitled text is saved as UNTITLED.SAV in the current
 // directory. When that name is taken, a number is added: letter.txt.SAV1,
-// letter.txt.SAV2 and so on. An existing file is never replaced, and no
-// special file is ever opened (the copy is created new, without following
-// a symbolic link). Where the file's directory takes no copy, the copy goes
-// to the current directory, then $HOME, then /tmp. A copy is readable by
-// its owner only.
+// letter.txt.SAV2 and so on. A name too long for the host with the suffix
+// is cut, with a checksum of the whole name before the suffix. An existing
+// file is never replaced, and no special file is ever opened (the copy is
+// created new, without following a symbolic link). Where the file's
+// directory takes no copy, the copy goes to the current directory, then
+// $HOME, then /tmp. A copy is readable by its owner only.
 
 #include <csignal>
 #include <cstdint>
@@ -34,8 +35,8 @@ namespace app {
 
 class EmergencySave {
 public:
-    // The base name of the copy of an untitled text.
-    static constexpr const char* untitledName = "UNTITLED.SAV";
+    // The name an untitled text's copy is made from (UNTITLED.SAV).
+    static constexpr const char* untitledName = "UNTITLED";
     // How many numbered names are tried in one directory before the next.
     static constexpr int maxNumber = 999;
     // A further request this long after the first, while the save has not
@@ -66,9 +67,10 @@ public:
     // -1 before install().
     static int wakeFd();
 
-    // The path of the copy of the file `baseName` in `dir` with `number`
-    // added (0: none).
-    static std::string copyName(std::string_view dir, std::string_view baseName, int number);
+    // The path of the copy of the file named `name` (no directory) in `dir`:
+    // the name, ".SAV" and `number` (0: none). A name too long for the host
+    // with that suffix is cut and given a checksum (see host::fitName).
+    static std::string copyName(std::string_view dir, std::string_view name, int number);
 
     // The directories tried after the file's own: the current directory,
     // $HOME, /tmp.
@@ -91,6 +93,8 @@ public:
                          LineEnds lineEnds = LineEnds::AsHeld);
 
     // Adds the line saying what became of the text `fileName` to the report.
+    // Names are escaped (host::escapeForTerminal): the report goes to a
+    // terminal, which a control character in a name must not drive.
     static void report(std::string_view fileName, const Copy& copy);
     // The report: one line for each text, to be shown once the terminal is
     // given back.

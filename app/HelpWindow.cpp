@@ -2,6 +2,7 @@
 
 #include "app/HelpText.h"
 #include "engine/TextEditor.h"
+#include "filewin/EditorWindow.h"
 #include "filewin/PositionIndicator.h"
 #include "platform/ui/Commands.h"
 #include "platform/ui/Keys.h"
@@ -84,21 +85,10 @@ std::string helpText() {
 
 HelpWindow::HelpWindow(const ui::Rect& bounds) : ui::Window(bounds, helpTitle, 0) {
     palette = ui::WindowPalette::Cyan;
-    const int w = width();
-    const int h = height();
     // The bars and the indicator where an editor's window has them.
-    auto* hBar = new ui::ScrollBar(ui::Rect(18, h - 1, w - 2, h));
-    hBar->growMode = ui::gfGrowLoY | ui::gfGrowHiX | ui::gfGrowHiY;
-    hBar->hide();
-    insert(hBar);
-    auto* vBar = new ui::ScrollBar(ui::Rect(w - 1, 1, w, h - 1));
-    vBar->growMode = ui::gfGrowLoX | ui::gfGrowHiX | ui::gfGrowHiY;
-    vBar->hide();
-    insert(vBar);
-    auto* indicator = new filewin::PositionIndicator(ui::Rect(2, h - 1, 16, h));
-    indicator->hide();
-    insert(indicator);
-    viewer = new HelpViewer(ui::Rect(1, 1, w - 1, h - 1), hBar, vBar, indicator, helpText());
+    const filewin::EditorFrameParts parts = filewin::insertEditorFrameParts(*this);
+    viewer = new HelpViewer(ui::Rect(1, 1, width() - 1, height() - 1), parts.hBar, parts.vBar,
+                            parts.indicator, helpText());
     insert(viewer);
 }
 

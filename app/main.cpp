@@ -12,6 +12,7 @@
 #include "app/StuffKeyboard.h"
 #include "app/TerminationAwareBackend.h"
 #include "platform/host/BiosDataArea.h"
+#include "platform/host/ChildProcess.h"
 #include "platform/host/Printer.h"
 #include "platform/host/Unicode.h"
 #include "platform/term/Terminal.h"
@@ -33,21 +34,6 @@ namespace {
 // The launcher the command interpreter is to run next.
 constexpr const char* launcherCommand = "KORMALEX.EXE";
 
-// Ends the program with the default action of `signal`, after the terminal
-// has been given back.
-[[noreturn]] void endBySignal(int signal) {
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    ::sigaction(signal, &dfl, nullptr);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, signal);
-    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    ::raise(signal);
-    ::_exit(128 + signal);
-}
-
 // A second termination signal before the first was carried out: give the
 // terminal back at once (only async-signal-safe calls).
 void restoreInHandler(int) {
@@ -67,7 +53,9 @@ int main(int argc, char** argv) {
         std::fputs("Tolmek " TOLMEK_VERSION "\n", stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     case app::CommandLine::Action::unknownOption:
-        std::fprintf(stderr, "tolmek: unknown option '%s'\n", commandLine.badOption.c_str());
+        // Escaped: what was typed must not drive the terminal it goes to.
+        std::fprintf(stderr, "tolmek: unknown option '%s'\n",
+                     host::escapeForTerminal(commandLine.badOption).c_str());
         std::fputs(app::usageText().c_str(), stderr);
         return 2;
     case app::CommandLine::Action::edit:
@@ -109,7 +97,7 @@ int main(int argc, char** argv) {
                 terminal.reset();
                 const std::string& report = app::EmergencySave::reportText();
                 [[maybe_unused]] ssize_t n = ::write(STDERR_FILENO, report.data(), report.size());
-                endBySignal(signal);
+                host::endBySignal(signal);
             },
             about);
         if (!commandLine.files.empty()) application.openStartFiles(commandLine.files);

@@ -13,17 +13,18 @@ namespace engine {
 
 // The requests an editor raises, with their parameters.
 enum EditorDialogCode : uint16_t {
-    dcNoMemory = 0,       // nullptr
-    dcReadFailed = 1,     // the file name (the FileEditor's fileName field)
-    dcWriteFailed = 2,    // the file name
-    dcCreateFailed = 3,   // the file name
-    dcAskSaveNamed = 4,   // the file name
-    dcAskSaveUnnamed = 5, // the (empty) file name
-    dcAskFileName = 6,    // the file name, read and written
-    dcFindDialog = 7,     // FindDialogData*, read and written
-    dcNotFound = 8,       // nullptr
-    dcReplaceDialog = 9,  // ReplaceDialogData*, read and written
-    dcAskReplace = 10,    // a packed screen position, see packScreenPosition
+    dcNoMemory = 0,          // nullptr
+    dcReadFailed = 1,        // the file name (the FileEditor's fileName field)
+    dcWriteFailed = 2,       // the file name
+    dcCreateFailed = 3,      // the file name
+    dcAskSaveNamed = 4,      // the file name
+    dcAskSaveUnnamed = 5,    // the (empty) file name
+    dcAskFileName = 6,       // the file name, read and written
+    dcFindDialog = 7,        // FindDialogData*, read and written
+    dcNotFound = 8,          // nullptr
+    dcReplaceDialog = 9,     // ReplaceDialogData*, read and written
+    dcAskReplace = 10,       // a packed screen position, see packScreenPosition
+    dcAskChangedOnDisk = 11, // the file name: another program changed it, save anyway?
 };
 
 // The dialog function: a code and one pointer-sized parameter, answering a

@@ -10,32 +10,35 @@
 
 namespace filewin {
 
+EditorFrameParts insertEditorFrameParts(ui::Window& window) {
+    const int w = window.width();
+    const int h = window.height();
+    EditorFrameParts parts;
+    // In the bottom frame line from column 18 to two columns before the
+    // right edge; the right end follows the window's width.
+    parts.hBar = new ui::ScrollBar(ui::Rect(18, h - 1, w - 2, h));
+    parts.hBar->growMode = ui::gfGrowLoY | ui::gfGrowHiX | ui::gfGrowHiY;
+    parts.hBar->hide();
+    window.insert(parts.hBar);
+    // The right frame line without its corners, growing with the height.
+    parts.vBar = new ui::ScrollBar(ui::Rect(w - 1, 1, w, h - 1));
+    parts.vBar->growMode = ui::gfGrowLoX | ui::gfGrowHiX | ui::gfGrowHiY;
+    parts.vBar->hide();
+    window.insert(parts.vBar);
+    // 14 cells of the bottom frame line from column 2; only its row moves.
+    parts.indicator = new PositionIndicator(ui::Rect(2, h - 1, 16, h));
+    parts.indicator->hide();
+    window.insert(parts.indicator);
+    return parts;
+}
+
 EditorWindow::EditorWindow(const ui::Rect& bounds, std::string_view fileName, int16_t number)
     : ui::Window(bounds, "", number) {
     options |= ui::ofTileable;
-    const int w = width();
-    const int h = height();
-
-    // In the bottom frame line from column 18 to two columns before the
-    // right edge; the right end follows the window's width.
-    auto* hBar = new ui::ScrollBar(ui::Rect(18, h - 1, w - 2, h));
-    hBar->growMode = ui::gfGrowLoY | ui::gfGrowHiX | ui::gfGrowHiY;
-    hBar->hide();
-    insert(hBar);
-
-    // The right frame line without its corners, growing with the height.
-    auto* vBar = new ui::ScrollBar(ui::Rect(w - 1, 1, w, h - 1));
-    vBar->growMode = ui::gfGrowLoX | ui::gfGrowHiX | ui::gfGrowHiY;
-    vBar->hide();
-    insert(vBar);
-
-    // 14 cells of the bottom frame line from column 2; only its row moves.
-    auto* indicator = new PositionIndicator(ui::Rect(2, h - 1, 16, h));
-    indicator->hide();
-    insert(indicator);
-
+    const EditorFrameParts parts = insertEditorFrameParts(*this);
     // Inserted last, so that it is the window's focused view.
-    editor = new FileEditor(ui::Rect(1, 1, w - 1, h - 1), hBar, vBar, indicator, fileName);
+    editor = new FileEditor(ui::Rect(1, 1, width() - 1, height() - 1), parts.hBar, parts.vBar,
+                            parts.indicator, fileName);
     insert(editor);
 }
 

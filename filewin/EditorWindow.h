@@ -12,9 +12,26 @@
 #include <string>
 #include <string_view>
 
+namespace ui {
+class ScrollBar;
+}
+
 namespace filewin {
 
 class FileEditor;
+class PositionIndicator;
+
+// The parts an editor's window keeps in its frame for the editor.
+struct EditorFrameParts {
+    ui::ScrollBar* hBar = nullptr;          // the bottom frame line from column 18
+    ui::ScrollBar* vBar = nullptr;          // the right frame line without its corners
+    PositionIndicator* indicator = nullptr; // 14 cells of the bottom frame line from column 2
+};
+
+// Inserts the scroll bars and the position indicator into `window` where an
+// editor's window has them, hidden until its editor shows them; they grow
+// with the window. The window owns them.
+EditorFrameParts insertEditorFrameParts(ui::Window& window);
 
 class EditorWindow : public ui::Window {
 public:

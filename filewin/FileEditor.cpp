@@ -11,6 +11,7 @@
 #include "platform/ui/Group.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace filewin {
@@ -19,108 +20,213 @@ using engine::EditorDialogHook;
 
 namespace {
 
-// How the written new version takes the file's place.
-enum class Replacement : uint8_t {
-    done,     // the new version has the name, the old one is the backup
-    failed,   // nothing changed: file and backup are as they were
-    noBackup, // no backup could be made; file and backup are as they were
+// How a save went.
+enum class SaveOutcome : uint8_t {
+    done,         // the file holds the new text
+    createFailed, // the file could not be made or written; nothing changed
+    writeFailed,  // the text could not be written; the file is as it was
+    inPlace,      // a new file cannot take the old one's place: rewrite it
 };
 
-// The backup step and the rename that puts `temp` (the new version, on the
-// disk) in place of `target`, which exists. The old backup is first moved
-// aside, not deleted, so that every failure can be undone: file, backup and
-// the rest of the directory then stay as they were. Errors are cleared
-// here; the caller reports only the outcome.
-Replacement replaceKeepingBackup(const std::string& temp, const std::string& target) {
-    const std::string backup = host::backupName(target);
-    std::string aside;
-    host::FileInfo old;
-    if (host::examineFile(backup, old)) {
-        // A directory, FIFO or device that happens to carry the backup's
-        // name is none of the editor's business.
-        if (old.kind != host::FileKind::regular && old.kind != host::FileKind::symbolicLink)
-            return Replacement::noBackup;
-        if (!host::renameToUnique(backup, aside)) {
-            host::ioResult();
-            return Replacement::noBackup;
-        }
-    }
-    host::ioResult();
-    if (!host::renameFile(target, backup)) {
-        if (!aside.empty()) host::renameFile(aside, backup);
-        host::ioResult();
-        return Replacement::noBackup;
-    }
-    if (!host::renameFile(temp, target)) {
-        host::renameFile(backup, target);
-        if (!aside.empty()) host::renameFile(aside, backup);
-        host::ioResult();
-        return Replacement::failed;
-    }
-    // The previous backup is the one thing a save gives up.
-    if (!aside.empty()) host::deleteFile(aside);
-    host::ioResult();
-    return Replacement::done;
+// Errors with which a directory refuses a new file.
+bool refusedByDirectory(int error) {
+    return error == EACCES || error == EPERM;
 }
 
-// The bytes of an LF text on their way to the file: each CR LF, and any lone
-// CR, goes out as one LF. The text's two pieces around the gap pass through
-// one after the other (a CR LF may be split between them), collected into
-// blocks so that a file takes a few writes rather than one per line.
+// Errors with which a file system refuses a hard link.
+bool linkImpossible(int error) {
+    return error == EPERM || error == EMLINK || error == EOPNOTSUPP || error == ENOTSUP;
+}
+
+// Whether the name of the backup of `target` may take a new backup: free,
+// or a regular file or symbolic link (a directory, FIFO or device of that
+// name is none of the editor's business).
+bool backupNameUsable(const std::string& target) {
+    host::FileInfo info;
+    const bool usable = !host::examineFile(host::backupName(target), info) ||
+                        info.kind == host::FileKind::regular ||
+                        info.kind == host::FileKind::symbolicLink;
+    host::ioResult();
+    return usable;
+}
+
+// Copies the whole open file `from` to a new temporary file beside
+// `target`, with the attributes `info` as far as they can be kept, and
+// flushes it; `copyPath` gets its name. On failure nothing is left and the
+// pending error is cleared.
+bool copyBeside(host::File& from, const std::string& target, const host::FileInfo& info,
+                std::string& copyPath) {
+    host::File copy;
+    if (!copy.createUnique(target, copyPath, 0600)) {
+        host::ioResult();
+        return false;
+    }
+    bool ok = from.rewind();
+    static char block[16384];
+    while (ok) {
+        const size_t n = from.read(block, sizeof block);
+        if (n > 0 && copy.write(block, n) != n) ok = false;
+        if (n < sizeof block) {
+            if (host::ioResult() != 0) ok = false;
+            break;
+        }
+    }
+    if (ok) {
+        copy.takeAttributes(info);
+        host::ioResult();
+    }
+    ok = ok && copy.flush();
+    ok = copy.close() && ok;
+    host::ioResult();
+    if (!ok) {
+        host::deleteFile(copyPath);
+        host::ioResult();
+    }
+    return ok;
+}
+
+// The backup of `target` for a save by rename: a hard link to the old file
+// under a temporary name (a copy where the file system has no links),
+// which takes the backup's name once the new version has the file's.
+// Empty when no backup can be made.
+std::string prepareBackup(const std::string& target, host::File& current,
+                          const host::FileInfo& old) {
+    if (!backupNameUsable(target)) return {};
+    std::string path;
+    if (host::linkToUnique(target, path)) return path;
+    if (!linkImpossible(host::ioResult())) return {};
+    return copyBeside(current, target, old, path) ? path : std::string();
+}
+
+// Whether the file at `path` has the owner and group in `old`.
+bool keepsOwnership(const std::string& path, const host::FileInfo& old) {
+    host::FileInfo info;
+    const bool kept =
+        host::examineFile(path, info) && info.owner == old.owner && info.group == old.group;
+    host::ioResult();
+    return kept;
+}
+
+// The save by a new file: `bytes` go to a temporary file beside `target`
+// and onto the disk, the backup (when asked for) is made without taking
+// the old version off the name, and one rename puts the new file in the
+// old one's place, so that the name holds a complete version at every
+// moment. `current` is the old file, open, when `exists`. Answers inPlace,
+// having changed nothing, where the new file cannot be what the old one
+// is: the directory takes no new file, or owner, group or extended
+// attributes cannot be kept. `saved` gets the identity of the new file.
+SaveOutcome saveByRename(const std::string& target, bool exists, const host::FileInfo& old,
+                         host::File& current, const std::string& bytes, host::FileIdentity& saved) {
+    host::File file;
+    std::string temp;
+    // Until it takes the old file's attributes, only its owner may read it.
+    if (!file.createUnique(target, temp, exists ? 0600 : 0666)) {
+        const int error = host::ioResult();
+        return exists && refusedByDirectory(error) ? SaveOutcome::inPlace
+                                                   : SaveOutcome::createFailed;
+    }
+    bool ok = file.write(bytes.data(), bytes.size()) == bytes.size();
+    if (ok && exists) {
+        // After the last write, which would clear set-ID bits again.
+        const bool same = file.takeAttributes(old) && keepsOwnership(temp, old) &&
+                          file.copyExtendedAttributes(current);
+        host::ioResult();
+        if (!same) {
+            file.close();
+            host::deleteFile(temp);
+            host::ioResult();
+            return SaveOutcome::inPlace;
+        }
+    }
+    ok = ok && file.flush() && file.identity(saved);
+    ok = file.close() && ok;
+    host::ioResult();
+    if (!ok) {
+        host::deleteFile(temp);
+        host::ioResult();
+        return SaveOutcome::writeFailed;
+    }
+    const std::string link = exists && (engine::editorOptions & engine::optKeepBackup)
+                                 ? prepareBackup(target, current, old)
+                                 : std::string();
+    // In place of an old version, the new one takes the name in one step;
+    // without one, it must not replace a file made meanwhile.
+    if (!(exists ? host::replaceFile(temp, target) : host::renameFile(temp, target))) {
+        host::ioResult();
+        host::deleteFile(temp);
+        if (!link.empty()) host::deleteFile(link);
+        host::ioResult();
+        return SaveOutcome::writeFailed;
+    }
+    // The previous backup is the one thing a save gives up; where the new
+    // one cannot take its name, the previous one stays.
+    if (!link.empty() && !host::replaceFile(link, host::backupName(target))) {
+        host::ioResult();
+        host::deleteFile(link);
+    }
+    host::ioResult();
+    return SaveOutcome::done;
+}
+
+// The save in place: the old file `current` (open for reading and writing)
+// is rewritten, so that it stays the same file, with its links, owner,
+// group, permissions and extended attributes. The backup is a copy, where
+// the directory takes one. The room for the text is reserved before the
+// first byte changes, so that a full disk changes nothing.
+SaveOutcome saveInPlace(const std::string& target, const host::FileInfo& old, host::File& current,
+                        const std::string& bytes, host::FileIdentity& saved) {
+    if ((engine::editorOptions & engine::optKeepBackup) && backupNameUsable(target)) {
+        std::string copy;
+        if (copyBeside(current, target, old, copy) &&
+            !host::replaceFile(copy, host::backupName(target))) {
+            host::ioResult();
+            host::deleteFile(copy);
+        }
+        host::ioResult();
+    }
+    const auto size = static_cast<int64_t>(bytes.size());
+    if (!current.reserve(size)) {
+        host::ioResult();
+        return SaveOutcome::writeFailed;
+    }
+    const bool ok = current.rewind() && current.write(bytes.data(), bytes.size()) == bytes.size() &&
+                    current.truncate(size) && current.flush() && current.identity(saved);
+    host::ioResult();
+    return ok ? SaveOutcome::done : SaveOutcome::writeFailed;
+}
+
+// The bytes of an LF text on their way to the file: each CR LF, and any
+// lone CR, goes out as one LF. The text's two pieces around the gap pass
+// through one after the other (a CR LF may be split between them).
 class LfTextWriter {
 public:
-    explicit LfTextWriter(host::File& file) : file_(file) {}
+    explicit LfTextWriter(std::string& out) : out_(out) {}
 
-    // Passes on `n` text bytes; false once a write has failed.
-    bool put(const uint8_t* bytes, size_t n) {
+    // Passes on `n` text bytes.
+    void put(const uint8_t* bytes, size_t n) {
         const uint8_t* p = bytes;
         const uint8_t* const end = bytes + n;
-        if (p == end) return ok_;
+        if (p == end) return;
         // The LF of a CR LF whose CR ended the previous piece.
         if (afterCr_ && *p == '\n') ++p;
         afterCr_ = false;
-        while (p < end && ok_) {
+        while (p < end) {
             const void* found = std::memchr(p, '\r', static_cast<size_t>(end - p));
             const uint8_t* cr = found ? static_cast<const uint8_t*>(found) : end;
-            append(p, static_cast<size_t>(cr - p));
+            out_.append(reinterpret_cast<const char*>(p), static_cast<size_t>(cr - p));
             if (cr == end) break;
-            append(&lf, 1);
+            out_ += '\n';
             p = cr + 1;
             if (p == end)
                 afterCr_ = true;
             else if (*p == '\n')
                 ++p;
         }
-        return ok_;
-    }
-
-    // Writes what is still collected; false when any write failed.
-    bool finish() {
-        if (ok_ && used_ > 0) ok_ = file_.write(chunk_, used_) == used_;
-        used_ = 0;
-        return ok_;
     }
 
 private:
-    static constexpr uint8_t lf = '\n';
-    static constexpr size_t chunkSize = 16384;
-
-    void append(const uint8_t* bytes, size_t n) {
-        while (n > 0 && ok_) {
-            const size_t room = std::min(n, chunkSize - used_);
-            std::memcpy(chunk_ + used_, bytes, room);
-            used_ += room;
-            bytes += room;
-            n -= room;
-            if (used_ == chunkSize) finish();
-        }
-    }
-
-    host::File& file_;
-    uint8_t chunk_[chunkSize];
-    size_t used_ = 0;
+    std::string& out_;
     bool afterCr_ = false;
-    bool ok_ = true;
 };
 
 } // namespace
@@ -173,8 +279,11 @@ bool FileEditor::loadText() {
     // The old text goes first, so that the block holds nothing but what is
     // read (and can take the file's size whatever it held).
     resetText(0);
+    diskKnown_ = false;
+    diskAbsent_ = false;
     host::File file;
-    if (!file.openReadWrite(fileName)) {
+    // Reading only: a file the user may read but not write loads.
+    if (!file.openReadOnly(fileName)) {
         host::ioResult();
         EditorDialogHook(engine::dcReadFailed, &fileName);
     } else {
@@ -195,6 +304,8 @@ bool FileEditor::loadText() {
                 EditorDialogHook(engine::dcNoMemory, nullptr);
             } else {
                 result = true;
+                diskKnown_ = file.identity(disk_);
+                diskName_ = host::expandPath(fileName);
             }
         }
         // Nothing was written, so an error of the close changes nothing.
@@ -252,6 +363,12 @@ bool FileEditor::save() {
     return fileName.empty() ? saveAs() : saveText();
 }
 
+void FileEditor::noteMissingFile() {
+    diskName_ = host::expandPath(fileName);
+    diskKnown_ = true;
+    diskAbsent_ = true;
+}
+
 bool FileEditor::saveAs() {
     if (EditorDialogHook(engine::dcAskFileName, &fileName) == ui::cmdCancel) return false;
     fileName = host::expandPath(fileName);
@@ -278,62 +395,65 @@ bool FileEditor::saveText() {
         EditorDialogHook(engine::dcCreateFailed, &fileName);
         return false;
     }
+    // What saves that never ended left beside the file goes first (a
+    // leftover link would also count as one of the file's links).
+    host::removeLeftovers(target);
 
-    // The new version goes to a file of its own beside the old one and onto
-    // the disk before anything else changes, so the last complete version
-    // is on disk at every moment. Until it takes the old one's attributes,
-    // only its owner may read it.
-    host::File file;
-    std::string temp;
-    if (!file.createUnique(target, temp, exists ? 0600 : 0666)) {
-        host::ioResult();
-        EditorDialogHook(engine::dcCreateFailed, &fileName);
-        return false;
-    }
-    bool written = writeText(file);
-    if (written && exists) {
-        // Where the attributes cannot be kept, the file is still the text.
-        file.takeAttributes(old);
-        host::ioResult();
-    }
-    written = written && file.flush();
-    written = file.close() && written;
-    host::ioResult();
-
-    if (written) {
-        Replacement outcome = Replacement::noBackup;
-        if (exists && (engine::editorOptions & engine::optKeepBackup))
-            outcome = replaceKeepingBackup(temp, target);
-        if (outcome == Replacement::noBackup) {
-            // Without a file there, the new one must not replace one made
-            // meanwhile; in place of an old version, it takes the name in
-            // one step.
-            const bool ok =
-                exists ? host::replaceFile(temp, target) : host::renameFile(temp, target);
-            outcome = ok ? Replacement::done : Replacement::failed;
+    host::File current;
+    host::FileIdentity found;
+    if (exists) {
+        // Permission to write the directory is not permission to replace
+        // the file: only a file the user may write is written.
+        if (!current.openReadWrite(target) || !current.identity(found)) {
+            host::ioResult();
+            EditorDialogHook(engine::dcCreateFailed, &fileName);
+            return false;
         }
-        host::ioResult();
-        written = outcome == Replacement::done;
+        // Another program's work is not overwritten unasked.
+        if (diskKnown_ && diskName_ == target && (diskAbsent_ || !disk_.sameState(found)) &&
+            EditorDialogHook(engine::dcAskChangedOnDisk, &fileName) != ui::cmdYes)
+            return false;
     }
-    if (!written) {
-        host::deleteFile(temp);
-        host::ioResult();
-        EditorDialogHook(engine::dcWriteFailed, &fileName);
+
+    const std::string bytes = diskBytes();
+    host::FileIdentity saved;
+    SaveOutcome outcome = exists && found.links > 1
+                              ? SaveOutcome::inPlace
+                              : saveByRename(target, exists, old, current, bytes, saved);
+    if (outcome == SaveOutcome::inPlace) outcome = saveInPlace(target, old, current, bytes, saved);
+    // Whatever the close reports, the outcome is decided by the flush.
+    if (current.isOpen()) current.close();
+    host::ioResult();
+    if (outcome != SaveOutcome::done) {
+        EditorDialogHook(outcome == SaveOutcome::createFailed ? engine::dcCreateFailed
+                                                              : engine::dcWriteFailed,
+                         &fileName);
         return false;
     }
+    disk_ = saved;
+    diskName_ = target;
+    diskKnown_ = true;
+    diskAbsent_ = false;
     modified = false;
     requestUpdate(engine::refreshStatus);
     return true;
 }
 
-bool FileEditor::writeText(host::File& file) {
+std::string FileEditor::diskBytes() const {
     // The text before the gap, then the text after it.
     const uint8_t* const after = buffer + cursor + gapSize;
     const uint16_t tail = length - cursor;
-    if (lineEnds == LineEnds::Cr)
-        return file.write(buffer, cursor) == cursor && file.write(after, tail) == tail;
-    LfTextWriter writer(file);
-    return writer.put(buffer, cursor) && writer.put(after, tail) && writer.finish();
+    std::string out;
+    out.reserve(length);
+    if (lineEnds == LineEnds::Cr) {
+        out.append(reinterpret_cast<const char*>(buffer), cursor);
+        out.append(reinterpret_cast<const char*>(after), tail);
+        return out;
+    }
+    LfTextWriter writer(out);
+    writer.put(buffer, cursor);
+    writer.put(after, tail);
+    return out;
 }
 
 // --- closing and commands -----------------------------------------------------

@@ -15,14 +15,11 @@
 // end-of-file mark, and the text in the buffer is at most 65520 bytes.
 
 #include "engine/TextEditor.h"
+#include "platform/host/HostFile.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-namespace host {
-class File;
-}
 
 namespace filewin {
 
@@ -69,15 +66,28 @@ public:
     bool loadText();
     // Saves under `fileName`, asking for a name first when there is none.
     bool save();
+    // Notes that `fileName` named no file when this text was started for
+    // it, so that a save asks before it overwrites a file that another
+    // program made there meanwhile.
+    void noteMissingFile();
     // Asks for a name, takes it (expanded) and writes the text there. The
     // clipboard stays nameless.
     bool saveAs();
     // Writes the text to `fileName`, keeping the old file as the backup
     // when editorOptions has optKeepBackup. The text goes to a new file
-    // beside the old one first, and takes the name only once it is on the
-    // disk; a failure leaves the file and its backup as they were. Only
-    // regular files are written. False after a reported failure; the text
-    // and `modified` then stay as they were.
+    // beside the old one first and onto the disk; the backup is a link to
+    // the old file (a copy where links are impossible), and one rename puts
+    // the new file in the old one's place, so the name holds a complete
+    // version at every moment. Where a new file cannot be what the old one
+    // is (its directory takes no new file, it has more than one hard link,
+    // owner, group or extended attributes cannot be kept), the old file is
+    // rewritten in place after the room for the text was reserved. A file
+    // the user may not write is not written (dcCreateFailed), and one that
+    // another program changed since it was loaded or saved here is written
+    // only when dcAskChangedOnDisk answers cmdYes. A failure leaves the
+    // file and its backup as they were. Only regular files are written.
+    // False after a reported failure or a No; the text and `modified` then
+    // stay as they were.
     bool saveText();
 
     // cmValid answers `valid`; a close or quit of a modified text asks
@@ -101,9 +111,15 @@ private:
     // place. `loaded` gets the text's length. False when the text would
     // not fit the largest block, or the block cannot grow to it.
     bool takeLoadedBytes(uint16_t n, uint16_t& loaded);
-    // Writes the whole text to `file` as `lineEnds` says; false with a
-    // pending error.
-    bool writeText(host::File& file);
+    // The whole text as the file holds it, as `lineEnds` says.
+    std::string diskBytes() const;
+
+    // The state of the file as it was loaded or last saved here, and the
+    // path it was found under; the save asks before it overwrites another.
+    host::FileIdentity disk_;
+    std::string diskName_;
+    bool diskKnown_ = false;
+    bool diskAbsent_ = false; // known: there was no file of that name
 };
 
 } // namespace filewin

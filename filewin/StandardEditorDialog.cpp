@@ -25,6 +25,8 @@ namespace {
 // questions "Information" and ~Y~es, ~N~o, Cancel.
 constexpr uint16_t errorBox = ui::mfError | ui::mfOKButton;             // 0x0401
 constexpr uint16_t questionBox = ui::mfInformation | ui::mfYesNoCancel; // 0x0B02
+// Titled "Warning", with Yes and No only: Esc answers as No does.
+constexpr uint16_t changedQuestionBox = ui::mfWarning | ui::mfYesButton | ui::mfNoButton;
 
 // The rows a message box keeps around its text: the frame, a blank row
 // above the text and the buttons with the rows around them.
@@ -137,6 +139,9 @@ uint16_t standardEditorDialog(uint16_t code, void* param) {
         return fileMessage("Error creating file %s.", param, errorBox);
     case engine::dcAskSaveNamed:
         return fileMessage("%s has been modified. Save?", param, questionBox);
+    case engine::dcAskChangedOnDisk:
+        return fileMessage("%s has been changed by another program. Save anyway?", param,
+                           changedQuestionBox);
     case engine::dcAskSaveUnnamed:
         return showMessage(ui::MessageText("Save untitled file?"), questionBox);
     case engine::dcAskFileName:

@@ -6,7 +6,7 @@
 #   test     build, the test and benchmark libraries, libvterm (the terminal
 #            emulator the tests show the program's output on), and the
 #            programs the tests drive (tmux, git, the manual page and
-#            package tools).
+#            package tools, clang-format).
 # Without an argument it installs everything (test). As root it runs
 # apt-get itself, showing what it installs and its progress; otherwise it
 # names the command to run and fails.
@@ -15,7 +15,7 @@ target=${1:-test}
 build_packages=(cmake ninja-build g++ make libncurses-dev libutf8proc-dev ncurses-base ncurses-term)
 package_packages=(dpkg-dev)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev tmux python3 git
-               mandoc groff-base dpkg-dev clang libclang-rt-14-dev)
+               mandoc groff-base dpkg-dev clang clang-format libclang-rt-14-dev)
 case "$target" in
 build) packages=("${build_packages[@]}") ;;
 package) packages=("${build_packages[@]}" "${package_packages[@]}") ;;

@@ -24,6 +24,12 @@ inline constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT,
 // Async-signal-safe.
 void resetSignalsForExec();
 
+// Ends the program as `signal` ends it by default (a core dump where that
+// signal makes one): the action back to its default, the signal unblocked
+// and raised; exit status 128 + signal should the program live through it.
+// The caller has given the terminal back first.
+[[noreturn]] void endBySignal(int signal);
+
 // Waits for the child `pid` to end, repeating after interruptions. Returns
 // the waitpid result (pid, or -1 with errno set) and fills `status`.
 pid_t waitForChild(pid_t pid, int& status);

@@ -1,5 +1,7 @@
 #include "platform/host/FileFaults.h"
 
+#include <cerrno>
+
 namespace host {
 
 namespace {
@@ -12,9 +14,16 @@ struct Fault {
     bool once = false; // only the nth call fails
 };
 
-constexpr int opCount = static_cast<int>(FileOp::remove) + 1;
+constexpr int opCount = static_cast<int>(FileOp::attributes) + 1;
 Fault faults[opCount];
 bool noRenameNoReplace = false;
+int crashSteps = -1; // steps left before the crash; -1: no crash armed
+int stepCount = 0;
+
+// Whether a call of `op` changes what is on disk.
+bool isStep(FileOp op) {
+    return op != FileOp::open && op != FileOp::read && op != FileOp::close;
+}
 
 } // namespace
 
@@ -34,9 +43,27 @@ void FileFaults::reset() {
     for (Fault& f : faults)
         f = Fault{};
     noRenameNoReplace = false;
+    crashSteps = -1;
+    stepCount = 0;
+}
+
+void FileFaults::crashAfter(int steps) {
+    crashSteps = steps < 0 ? 0 : steps;
+}
+
+int FileFaults::steps() {
+    return stepCount;
 }
 
 int FileFaults::check(FileOp op, size_t& bytesAllowed) {
+    if (isStep(op)) {
+        ++stepCount;
+        if (crashSteps == 0) {
+            bytesAllowed = 0;
+            return EIO;
+        }
+        if (crashSteps > 0) --crashSteps;
+    }
     Fault& f = faults[static_cast<int>(op)];
     if (f.error == 0) return 0;
     ++f.calls;

@@ -11,14 +11,18 @@ namespace host {
 
 // The file-layer calls that can be made to fail.
 enum class FileOp : uint8_t {
-    open,   // File::openReadWrite and File::openReadOnly
-    create, // File::create and File::createUnique
-    read,   // File::read and File::readBlock
-    write,  // File::write
-    flush,  // File::flush
-    close,  // File::close (the descriptor is closed all the same)
-    rename, // renameFile, replaceFile and renameToUnique
-    remove, // deleteFile
+    open,       // File::openReadWrite and File::openReadOnly
+    create,     // File::create and File::createUnique
+    read,       // File::read and File::readBlock
+    write,      // File::write
+    flush,      // File::flush
+    close,      // File::close (the descriptor is closed all the same)
+    rename,     // renameFile, replaceFile and renameToUnique
+    remove,     // deleteFile
+    link,       // linkToUnique
+    reserve,    // File::reserve
+    truncate,   // File::truncate
+    attributes, // File::takeAttributes and File::copyExtendedAttributes
 };
 
 class FileFaults {
@@ -38,6 +42,17 @@ public:
     // Makes renameFile behave as on a file system without RENAME_NOREPLACE,
     // so that its fallback runs.
     static void setRenameNoReplaceUnsupported(bool unsupported);
+
+    // Makes the file layer stop dead after `steps` more steps, as a killed
+    // process or a stopped machine would: a step is a call that changes the
+    // disk (create, write, flush, rename, link, remove, reserve, truncate,
+    // attributes); once `steps` of them went ahead, every further one fails
+    // with EIO and changes nothing, so what is on disk is what the crash
+    // would leave. Reading, opening and closing still work.
+    static void crashAfter(int steps);
+
+    // The steps counted since the last reset(): how many a save takes.
+    static int steps();
 
     // Disarms every fault.
     static void reset();

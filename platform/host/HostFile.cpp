@@ -1,6 +1,7 @@
 #include "platform/host/HostFile.h"
 
 #include "platform/host/FileFaults.h"
+#include "platform/host/Paths.h"
 
 #include <fcntl.h>
 #include <sys/random.h>
@@ -8,10 +9,18 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <dirent.h>
+#include <signal.h>
+#include <sys/xattr.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 namespace host {
 
@@ -88,23 +97,57 @@ uint64_t randomNumber() {
     return z ^ (z >> 31);
 }
 
-// A hidden name in the directory of `beside`, made of its file name and a
-// random suffix: "/d/letter.txt" gives "/d/.letter.txt.k3j9a8b2". The file
-// name is shortened where the result would exceed the host's name limit.
-std::string uniqueNameBeside(const std::string& beside) {
-    constexpr size_t suffixLength = 8;
-    constexpr size_t maxName = NAME_MAX - 2 - suffixLength;
-    const size_t slash = beside.rfind('/');
+// The part of a temporary name after the file's own: ".tolmek-", the
+// process id and a random suffix. Its longest form is reserved when the
+// file's name is shortened, so that every temporary of one file starts
+// alike and a later save finds them.
+constexpr const char* temporaryTag = ".tolmek-";
+constexpr size_t randomLength = 8;
+constexpr size_t longestTemporarySuffix = 8 + 10 + 1 + randomLength;
+
+// The directory part of `path` (up to and including the last "/") and the
+// name after it.
+std::pair<std::string, std::string> splitName(const std::string& path) {
+    const size_t slash = path.rfind('/');
     const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    std::string path = beside.substr(0, nameStart);
-    path += '.';
-    path.append(beside, nameStart, std::min(beside.size() - nameStart, maxName));
-    path += '.';
+    return {path.substr(0, nameStart), path.substr(nameStart)};
+}
+
+// What every temporary name of the file `name` starts with: a dot, the
+// name (shortened to leave room for the rest) and the tag.
+std::string temporaryPrefix(const std::string& name) {
+    return "." + fitName(name, 1 + longestTemporarySuffix) + temporaryTag;
+}
+
+// A hidden name in the directory of `beside`, made of its file name, the
+// process id and a random suffix: "/d/letter.txt" gives
+// "/d/.letter.txt.tolmek-4711-k3j9a8b2".
+std::string uniqueNameBeside(const std::string& beside) {
+    auto [dir, name] = splitName(beside);
+    std::string path = dir + temporaryPrefix(name) + std::to_string(::getpid()) + "-";
     static const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     uint64_t r = randomNumber();
-    for (size_t i = 0; i < suffixLength; ++i, r /= 36)
+    for (size_t i = 0; i < randomLength; ++i, r /= 36)
         path += digits[r % 36];
     return path;
+}
+
+// The process id in the temporary name `entry` of a file whose temporaries
+// start with `prefix`, or 0 when `entry` is no such name.
+pid_t temporaryOwner(const std::string& entry, const std::string& prefix) {
+    if (entry.compare(0, prefix.size(), prefix) != 0) return 0;
+    const size_t dash = entry.find_first_not_of("0123456789", prefix.size());
+    if (dash == std::string::npos || dash == prefix.size() || dash - prefix.size() > 10 ||
+        entry[dash] != '-' || entry.size() != dash + 1 + randomLength)
+        return 0;
+    for (size_t i = dash + 1; i < entry.size(); ++i)
+        if (!std::isdigit(static_cast<unsigned char>(entry[i])) &&
+            !std::islower(static_cast<unsigned char>(entry[i])))
+            return 0;
+    long long pid = 0;
+    for (size_t i = prefix.size(); i < dash; ++i)
+        pid = pid * 10 + (entry[i] - '0');
+    return pid > 0 && pid <= INT32_MAX ? static_cast<pid_t>(pid) : 0;
 }
 
 // How often a unique name is drawn again after finding the name taken.
@@ -151,6 +194,10 @@ bool File::openWith(const std::string& path, int flags) {
 }
 
 bool File::openReadWrite(const std::string& path) {
+    return openRegular(path, O_RDWR);
+}
+
+bool File::openRegular(const std::string& path, int access) {
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
@@ -175,7 +222,7 @@ bool File::openReadWrite(const std::string& path) {
     // The name may have been swapped since: O_NONBLOCK keeps a FIFO or a
     // device from blocking the open, and the descriptor is checked again.
     int fd = retryInterrupted(
-        [&] { return ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY); });
+        [&] { return ::open(path.c_str(), access | O_NONBLOCK | O_CLOEXEC | O_NOCTTY); });
     if (fd < 0) {
         setIoResult(errno);
         return false;
@@ -199,7 +246,7 @@ bool File::openReadWrite(const std::string& path) {
 }
 
 bool File::openReadOnly(const std::string& path) {
-    return openWith(path, O_RDONLY);
+    return openRegular(path, O_RDONLY);
 }
 
 bool File::create(const std::string& path, std::optional<mode_t> mode) {
@@ -242,6 +289,11 @@ bool File::takeAttributes(const FileInfo& info) {
         setIoResult(EBADF);
         return false;
     }
+    size_t unused = 0;
+    if (int fault = FileFaults::check(FileOp::attributes, unused)) {
+        setIoResult(fault);
+        return false;
+    }
     struct stat st;
     if (::fstat(fd_, &st) != 0) {
         setIoResult(errno);
@@ -266,6 +318,149 @@ bool File::takeAttributes(const FileInfo& info) {
         setIoResult(errno);
         return false;
     }
+    return true;
+}
+
+bool File::copyExtendedAttributes(const File& from) {
+    if (fd_ < 0 || from.fd_ < 0) {
+        setIoResult(EBADF);
+        return false;
+    }
+    size_t unused = 0;
+    if (int fault = FileFaults::check(FileOp::attributes, unused)) {
+        setIoResult(fault);
+        return false;
+    }
+    std::vector<char> names;
+    for (;;) {
+        const ssize_t n = ::flistxattr(from.fd_, nullptr, 0);
+        if (n < 0) {
+            // A file system without extended attributes has none to keep.
+            if (errno == ENOTSUP) return true;
+            setIoResult(errno);
+            return false;
+        }
+        names.resize(static_cast<size_t>(n));
+        const ssize_t got = n == 0 ? 0 : ::flistxattr(from.fd_, names.data(), names.size());
+        if (got >= 0) {
+            names.resize(static_cast<size_t>(got));
+            break;
+        }
+        if (errno != ERANGE) { // ERANGE: the list grew meanwhile
+            setIoResult(errno);
+            return false;
+        }
+    }
+    std::vector<char> value;
+    for (size_t at = 0; at < names.size(); at += std::strlen(names.data() + at) + 1) {
+        const char* name = names.data() + at;
+        ssize_t n = ::fgetxattr(from.fd_, name, nullptr, 0);
+        if (n >= 0) {
+            value.resize(static_cast<size_t>(n));
+            n = n == 0 ? 0 : ::fgetxattr(from.fd_, name, value.data(), value.size());
+        }
+        if (n < 0) {
+            if (errno == ENODATA) continue; // removed meanwhile
+            setIoResult(errno);
+            return false;
+        }
+        if (::fsetxattr(fd_, name, value.data(), static_cast<size_t>(n), 0) != 0) {
+            // An attribute the new file got by itself (a security label the
+            // host gives every file) is kept although it may not be set.
+            const int error = errno;
+            std::vector<char> own(value.size() + 1);
+            const ssize_t m = ::fgetxattr(fd_, name, own.data(), own.size());
+            if (m != n || !std::equal(value.begin(), value.begin() + n, own.begin())) {
+                setIoResult(error);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool File::reserve(int64_t size) {
+    if (fd_ < 0) {
+        setIoResult(EBADF);
+        return false;
+    }
+    size_t unused = 0;
+    int error = FileFaults::check(FileOp::reserve, unused);
+    // The file keeps its length: only the blocks are allocated, so that a
+    // failure leaves the file as it was.
+    if (error == 0 && size > 0 &&
+        retryInterrupted([&] { return ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, size); }) != 0) {
+        error = errno;
+        // A file system that cannot reserve gets no promise, but the write
+        // goes ahead as it would have without the reservation.
+        if (error == EOPNOTSUPP || error == ENOSYS) error = 0;
+    }
+    if (error != 0) {
+        setIoResult(error);
+        return false;
+    }
+    return true;
+}
+
+bool File::truncate(int64_t size) {
+    if (fd_ < 0) {
+        setIoResult(EBADF);
+        return false;
+    }
+    size_t unused = 0;
+    int error = FileFaults::check(FileOp::truncate, unused);
+    if (error == 0 && retryInterrupted([&] { return ::ftruncate(fd_, size); }) != 0) error = errno;
+    if (error != 0) {
+        setIoResult(error);
+        return false;
+    }
+    return true;
+}
+
+bool File::rewind() {
+    if (fd_ < 0) {
+        setIoResult(EBADF);
+        return false;
+    }
+    if (::lseek(fd_, 0, SEEK_SET) != 0) {
+        setIoResult(errno);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+FileIdentity identityFrom(const struct stat& st) {
+    FileIdentity id;
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+    id.size = static_cast<int64_t>(st.st_size);
+    id.modifiedSeconds = static_cast<int64_t>(st.st_mtim.tv_sec);
+    id.modifiedNanoseconds = static_cast<int64_t>(st.st_mtim.tv_nsec);
+    id.links = static_cast<uint64_t>(st.st_nlink);
+    return id;
+}
+
+} // namespace
+
+bool File::identity(FileIdentity& id) {
+    struct stat st;
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
+        setIoResult(fd_ < 0 ? EBADF : errno);
+        return false;
+    }
+    id = identityFrom(st);
+    return true;
+}
+
+bool fileIdentity(const std::string& path, FileIdentity& id) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        setIoResult(errno);
+        return false;
+    }
+    id = identityFrom(st);
     return true;
 }
 
@@ -459,6 +654,50 @@ bool renameToUnique(const std::string& from, std::string& newPath) {
     }
     setIoResult(error != 0 ? error : EEXIST);
     return false;
+}
+
+bool linkToUnique(const std::string& from, std::string& newPath) {
+    size_t unused = 0;
+    int error = FileFaults::check(FileOp::link, unused);
+    for (int attempt = 0; error == 0 && attempt < uniqueNameAttempts; ++attempt) {
+        std::string name = uniqueNameBeside(from);
+        if (::link(from.c_str(), name.c_str()) == 0) {
+            newPath = std::move(name);
+            return true;
+        }
+        error = errno == EEXIST ? 0 : errno;
+    }
+    setIoResult(error != 0 ? error : EEXIST);
+    return false;
+}
+
+bool isTemporaryOf(const std::string& entry, const std::string& fileName) {
+    return temporaryOwner(entry, temporaryPrefix(fileName)) != 0;
+}
+
+int removeLeftovers(const std::string& beside) {
+    auto [dir, name] = splitName(beside);
+    const std::string prefix = temporaryPrefix(name);
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (d == nullptr) return 0;
+    std::vector<std::string> found;
+    while (const dirent* e = ::readdir(d)) {
+        const pid_t owner = temporaryOwner(e->d_name, prefix);
+        // A temporary of a save still running in another process is left
+        // alone; one of this process (no save runs now) or of a process
+        // that is gone was left by a save that never ended.
+        if (owner == 0) continue;
+        if (owner == ::getpid() || (::kill(owner, 0) != 0 && errno == ESRCH))
+            found.push_back(dir + e->d_name);
+    }
+    ::closedir(d);
+    int removed = 0;
+    for (const std::string& path : found) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && deleteFile(path)) ++removed;
+    }
+    ioResult();
+    return removed;
 }
 
 std::optional<mode_t> fileMode(const std::string& path) {

@@ -29,6 +29,25 @@ struct FileInfo {
     gid_t group = 0;
 };
 
+// What tells one state of a file from another: which file a name reaches
+// (device, inode), and its size and time of last change. Another program's
+// write, replacement or touch changes at least one of them.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    int64_t size = 0;
+    int64_t modifiedSeconds = 0;
+    int64_t modifiedNanoseconds = 0;
+    uint64_t links = 0; // hard links; not part of the comparison
+
+    // True when both describe the same file in the same state.
+    bool sameState(const FileIdentity& other) const {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modifiedSeconds == other.modifiedSeconds &&
+               modifiedNanoseconds == other.modifiedNanoseconds;
+    }
+};
+
 class File {
 public:
     File() = default;
@@ -47,7 +66,9 @@ public:
     // descriptor again, so that a name swapped in between is refused too.
     bool openReadWrite(const std::string& path);
 
-    // Opens an existing file for reading only.
+    // Opens an existing regular file for reading only, refusing other
+    // kinds as openReadWrite does. A file the user may read but not write
+    // opens.
     bool openReadOnly(const std::string& path);
 
     // Creates the file, or truncates it when it exists, and opens it for
@@ -58,12 +79,13 @@ public:
     // the call still succeeds.
     bool create(const std::string& path, std::optional<mode_t> mode = std::nullopt);
 
-    // Creates a new file with a unique name in the directory of `beside`
-    // and opens it for writing; `createdPath` gets its name. The name is
-    // hidden (it starts with a dot) and made of the file name of `beside`
-    // and a random suffix, shortened to fit the host's limit. It never
-    // names an existing file (O_EXCL), so nothing is replaced. The mode is
-    // `mode` less the umask.
+    // Creates a new file with a unique temporary name in the directory of
+    // `beside` and opens it for writing; `createdPath` gets its name. The
+    // name is hidden: a dot, the file name of `beside` (shortened to fit the
+    // host's limit), ".tolmek-", the process id, "-" and a random suffix,
+    // so that removeLeftovers() knows it again. It never names an existing
+    // file (O_EXCL), so nothing is replaced. The mode is `mode` less the
+    // umask.
     bool createUnique(const std::string& beside, std::string& createdPath, mode_t mode);
 
     // Gives the open file the owner, group and permission bits in `info`,
@@ -74,6 +96,27 @@ public:
     // cannot be kept is no failure; the call fails (pending error) only
     // when the file cannot be examined or its permission bits not be set.
     bool takeAttributes(const FileInfo& info);
+
+    // Gives the open file every extended attribute of `from` (ACLs among
+    // them); nothing to do where `from`'s file system has none. An
+    // attribute that may not be set but that the file already has with the
+    // same value counts as kept. False with a pending error when one cannot
+    // be read or set.
+    bool copyExtendedAttributes(const File& from);
+
+    // Reserves the disk blocks for a file of `size` bytes without changing
+    // its length, so that the writes up to that size cannot fail for want
+    // of room. Where the file system cannot reserve, it succeeds without.
+    bool reserve(int64_t size);
+
+    // Cuts (or extends) the file to `size` bytes.
+    bool truncate(int64_t size);
+
+    // Moves the file position back to the start.
+    bool rewind();
+
+    // The identity of the open file (fstat).
+    bool identity(FileIdentity& id);
 
     // True while a file is open.
     bool isOpen() const { return fd_ >= 0; }
@@ -108,6 +151,7 @@ public:
 
 private:
     bool openWith(const std::string& path, int flags);
+    bool openRegular(const std::string& path, int access);
     size_t readWithError(void* data, size_t count, int& error);
 
     int fd_ = -1;
@@ -131,6 +175,25 @@ bool replaceFile(const std::string& from, const std::string& to);
 // Renames `from` to a new, unique hidden name in the same directory (see
 // File::createUnique), never replacing anything; `newPath` gets the name.
 bool renameToUnique(const std::string& from, std::string& newPath);
+
+// Makes a hard link to the file `from` under a new temporary name beside
+// it (see File::createUnique); `newPath` gets the name. Fails (EPERM,
+// EMLINK, EOPNOTSUPP, ...) where the file system has no such links.
+bool linkToUnique(const std::string& from, std::string& newPath);
+
+// The identity of the file that `path` reaches (symbolic links followed).
+bool fileIdentity(const std::string& path, FileIdentity& id);
+
+// True when the directory entry `entry` is a temporary name that
+// File::createUnique or linkToUnique would give beside a file named
+// `fileName` (both without directory).
+bool isTemporaryOf(const std::string& entry, const std::string& fileName);
+
+// Deletes the temporaries beside `beside` that saves of it left behind: those of
+// processes that are gone, and of this one (which runs no save while it
+// calls this). Temporaries of a save running in another process stay.
+// Answers how many went; leaves no pending error.
+int removeLeftovers(const std::string& beside);
 
 // The permission bits (07777) of the file named `path`, following symbolic
 // links; absent when it cannot be examined. This is a question, not a file

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <deque>
 
 namespace host {
@@ -152,10 +154,39 @@ PathParts splitPath(std::string_view path) {
     return parts;
 }
 
+std::string fitName(std::string_view name, size_t suffixLength) {
+    if (name.size() + suffixLength <= NAME_MAX) return std::string(name);
+    // FNV-1a over the whole name: cheap, and two names that share the kept
+    // part differ in the checksum.
+    uint32_t hash = 2166136261u;
+    for (const char c : name)
+        hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+    constexpr size_t checksumLength = 9; // "~" and 8 hex digits
+    size_t keep = suffixLength + checksumLength >= NAME_MAX
+                      ? 0
+                      : std::min(name.size(), NAME_MAX - suffixLength - checksumLength);
+    // A UTF-8 sequence is not split: the cut backs off over continuation
+    // bytes to the start of the character.
+    while (keep > 0 && (static_cast<uint8_t>(name[keep]) & 0xC0) == 0x80)
+        --keep;
+    std::string fitted(name.substr(0, keep));
+    char checksum[10];
+    std::snprintf(checksum, sizeof checksum, "~%08x", hash);
+    fitted += checksum;
+    return fitted;
+}
+
+std::string withSuffix(std::string_view path, std::string_view suffix) {
+    const size_t slash = path.rfind('/');
+    const size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+    std::string result(path.substr(0, nameStart));
+    result += fitName(path.substr(nameStart), suffix.size());
+    result += suffix;
+    return result;
+}
+
 std::string backupName(std::string_view path) {
-    std::string backup(path);
-    backup += ".BAK";
-    return backup;
+    return withSuffix(path, ".BAK");
 }
 
 namespace {

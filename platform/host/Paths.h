@@ -28,10 +28,22 @@ std::string expandPath(std::string_view name);
 // Splits `path` into directory, base name and extension (see PathParts).
 PathParts splitPath(std::string_view path);
 
+// The file name `name` (no directory) made short enough that `suffixLength`
+// more bytes still fit the host's name limit (NAME_MAX): unchanged where it
+// fits, else cut at a character boundary and followed by "~" and a checksum
+// of the whole name (8 hex digits), so that two long names never give the
+// same result.
+std::string fitName(std::string_view name, size_t suffixLength);
+
+// `path` with `suffix` added to its file name, the name shortened by
+// fitName where the result would be too long for the host.
+std::string withSuffix(std::string_view path, std::string_view suffix);
+
 // The backup name of `path`: the whole name followed by ".BAK", in the same
 // directory (letter.txt -> letter.txt.BAK). Keeping the extension gives
 // foo.c and foo.h backups of their own, and a file named x.BAK a backup
-// (x.BAK.BAK) other than itself.
+// (x.BAK.BAK) other than itself. A name too long for the suffix is cut as
+// fitName says.
 std::string backupName(std::string_view path);
 
 // True when `name` matches the DOS wildcard `pattern`: "*" matches any run of

@@ -38,6 +38,30 @@ bool environmentLocaleIsUtf8() {
     return utf8;
 }
 
+bool isUtf8Prefix(const uint8_t* p, size_t n) {
+    const uint8_t c0 = p[0];
+    size_t need = 0; // continuation bytes after the lead byte
+    uint8_t lo = 0x80, hi = 0xBF;
+    if (c0 >= 0xC2 && c0 <= 0xDF) {
+        need = 1;
+    } else if (c0 >= 0xE0 && c0 <= 0xEF) {
+        need = 2;
+        if (c0 == 0xE0) lo = 0xA0; // no overlong forms
+        if (c0 == 0xED) hi = 0x9F; // no surrogates
+    } else if (c0 >= 0xF0 && c0 <= 0xF4) {
+        need = 3;
+        if (c0 == 0xF0) lo = 0x90; // no overlong forms
+        if (c0 == 0xF4) hi = 0x8F; // nothing beyond U+10FFFF
+    } else {
+        return false;
+    }
+    if (n > need) return false;
+    for (size_t k = 1; k < n; ++k) {
+        if (p[k] < (k == 1 ? lo : 0x80) || p[k] > (k == 1 ? hi : 0xBF)) return false;
+    }
+    return true;
+}
+
 int encodeUtf8(char32_t cp, char* out) {
     if (cp < 0x80) {
         out[0] = static_cast<char>(cp);
@@ -64,6 +88,35 @@ int encodeUtf8(char32_t cp, char* out) {
 void appendUtf8(std::string& s, char32_t cp) {
     char buf[4];
     s.append(buf, static_cast<size_t>(encodeUtf8(cp, buf)));
+}
+
+std::string escapeForTerminal(std::string_view text) {
+    const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+    const size_t n = text.size();
+    std::string out;
+    out.reserve(n);
+    const auto escape = [&out](uint8_t b) {
+        out += '\\';
+        out += static_cast<char>('0' + (b >> 6));
+        out += static_cast<char>('0' + ((b >> 3) & 7));
+        out += static_cast<char>('0' + (b & 7));
+    };
+    for (size_t i = 0; i < n;) {
+        char32_t cp = 0;
+        int len = decodeUtf8(p + i, n - i, cp);
+        if (len == 0) {
+            escape(p[i++]);
+            continue;
+        }
+        const bool control = cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
+        for (int k = 0; k < len; ++k, ++i) {
+            if (control)
+                escape(p[i]);
+            else
+                out += static_cast<char>(p[i]);
+        }
+    }
+    return out;
 }
 
 bool isValidUtf8(const uint8_t* p, size_t n) {

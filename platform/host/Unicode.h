@@ -58,6 +58,11 @@ inline int decodeUtf8(const uint8_t* p, size_t n, char32_t& cp) {
     }
     return 0;
 }
+// Whether the n bytes at p (n > 0) are the start of a well-formed UTF-8
+// sequence that is not complete yet: more bytes could make them one that
+// decodeUtf8 takes. False for a whole sequence, for ASCII and for bytes that
+// no further bytes can make well-formed.
+bool isUtf8Prefix(const uint8_t* p, size_t n);
 // Writes the UTF-8 form of `cp` (at most 4 bytes) to `out`; answers its length.
 int encodeUtf8(char32_t cp, char* out);
 // Appends the UTF-8 form of `cp` to `s`.
@@ -88,6 +93,12 @@ inline size_t asciiPrefix(const uint8_t* p, size_t n) {
 inline bool isAscii(std::string_view s) {
     return asciiPrefix(reinterpret_cast<const uint8_t*>(s.data()), s.size()) == s.size();
 }
+// `text` as it may be written to a terminal outside the screen (standard
+// error): each control character (C0, DEL, C1) and each byte that is not
+// part of well-formed UTF-8 becomes a backslash and three octal digits per
+// byte ("\033"), so that no name can drive the terminal.
+std::string escapeForTerminal(std::string_view text);
+
 // Whether all n bytes at p are well-formed UTF-8.
 bool isValidUtf8(const uint8_t* p, size_t n);
 inline bool isValidUtf8(std::string_view s) {

@@ -12,34 +12,6 @@ namespace term {
 
 namespace {
 
-// Whether the bytes of `b` from `pos` on begin a well-formed UTF-8 sequence
-// that more bytes would complete.
-bool utf8Prefix(const std::string& b, size_t pos) {
-    const uint8_t c0 = static_cast<uint8_t>(b[pos]);
-    int need = 0;
-    uint8_t lo = 0x80, hi = 0xBF;
-    if (c0 >= 0xC2 && c0 <= 0xDF) {
-        need = 1;
-    } else if (c0 >= 0xE0 && c0 <= 0xEF) {
-        need = 2;
-        if (c0 == 0xE0) lo = 0xA0;
-        if (c0 == 0xED) hi = 0x9F;
-    } else if (c0 >= 0xF0 && c0 <= 0xF4) {
-        need = 3;
-        if (c0 == 0xF0) lo = 0x90;
-        if (c0 == 0xF4) hi = 0x8F;
-    } else {
-        return false;
-    }
-    const size_t avail = b.size() - pos;
-    if (avail > static_cast<size_t>(need)) return false;
-    for (size_t k = 1; k < avail; ++k) {
-        const uint8_t ck = static_cast<uint8_t>(b[pos + k]);
-        if (ck < (k == 1 ? lo : 0x80) || ck > (k == 1 ? hi : 0xBF)) return false;
-    }
-    return true;
-}
-
 constexpr uint8_t ESC = 0x1B;
 // Incomplete sequences longer than this are garbage.
 constexpr size_t maxSequence = 4096;
@@ -664,35 +636,20 @@ InputDecoder::Result InputDecoder::decodeSs3(const std::string& b, size_t pos, s
 
 InputDecoder::Result InputDecoder::decodeUtf8(const std::string& b, size_t pos, bool final,
                                               uint8_t mods) const {
-    const size_t n = b.size();
-    const uint8_t c0 = static_cast<uint8_t>(b[pos]);
-    // A byte typed with the meta bit: Alt and its low seven bits.
-    const Result meta = Result::of(1, pcCharEvent(c0 & 0x7F, mods | ui::kbAltShift));
-    int need = 0;
-    uint8_t lo = 0x80, hi = 0xBF;
-    if (c0 >= 0xC2 && c0 <= 0xDF) {
-        need = 1;
-    } else if (c0 >= 0xE0 && c0 <= 0xEF) {
-        need = 2;
-        if (c0 == 0xE0) lo = 0xA0;
-        if (c0 == 0xED) hi = 0x9F;
-    } else if (c0 >= 0xF0 && c0 <= 0xF4) {
-        need = 3;
-        if (c0 == 0xF0) lo = 0x90;
-        if (c0 == 0xF4) hi = 0x8F;
-    } else {
-        return meta;
-    }
-    char32_t cp = c0 & (need == 1 ? 0x1F : need == 2 ? 0x0F : 0x07);
-    for (int k = 1; k <= need; ++k) {
-        if (pos + k >= n) return final ? meta : Result::incomplete();
-        const uint8_t ck = static_cast<uint8_t>(b[pos + k]);
-        if (ck < (k == 1 ? lo : 0x80) || ck > (k == 1 ? hi : 0xBF)) return meta;
-        cp = cp << 6 | (ck & 0x3F);
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(b.data() + pos);
+    const size_t avail = b.size() - pos;
+    char32_t cp = 0;
+    const int length = host::decodeUtf8(p, avail, cp);
+    if (length == 0) {
+        // A character whose rest has not come yet waits for it; a byte that
+        // begins no character is one typed with the meta bit: Alt and its
+        // low seven bits.
+        if (!final && host::isUtf8Prefix(p, avail)) return Result::incomplete();
+        return Result::of(1, pcCharEvent(p[0] & 0x7F, mods | ui::kbAltShift));
     }
     ui::Event ev;
-    if (!unicodeCharEvent(cp, mods, ev)) return Result::dropped(need + 1);
-    return Result::of(need + 1, ev);
+    if (!unicodeCharEvent(cp, mods, ev)) return Result::dropped(static_cast<size_t>(length));
+    return Result::of(static_cast<size_t>(length), ev);
 }
 
 InputDecoder::Result InputDecoder::decodePasted(const std::string& b, size_t pos, bool final) {
@@ -733,7 +690,9 @@ InputDecoder::Result InputDecoder::decodePasted(const std::string& b, size_t pos
         if (n == 0) {
             // A character whose rest has not come yet waits for it; a byte
             // that is not part of valid UTF-8 stands for itself.
-            if (!final && avail < 4 && utf8Prefix(b, pos)) return Result::incomplete();
+            if (!final &&
+                host::isUtf8Prefix(reinterpret_cast<const uint8_t*>(b.data() + pos), avail))
+                return Result::incomplete();
             append(b.data() + pos, 1);
             return Result::dropped(1);
         }

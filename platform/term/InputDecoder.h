@@ -7,16 +7,26 @@
 // arrived go in, events come out, and the caller asks when to come back for
 // a sequence that is still incomplete (a lone Esc).
 //
-// Typed characters: in a UTF-8 locale a character arrives as its UTF-8 bytes
-// and becomes the code page 437 byte of the same glyph; a character that
-// code page 437 lacks is dropped. A byte that cannot begin a UTF-8 sequence
-// there (or begins one that the next bytes break) is a character typed with
-// the meta bit: Alt and the character of its low seven bits. In other
-// locales bytes 128-255 are characters as they come.
+// Typed characters: in a UTF-8 locale a character arrives as its UTF-8 bytes.
+// One that code page 437 has becomes the key event of that byte, with the
+// character in KeyDownEvent::text; one that code page 437 lacks is
+// delivered as kbUnicodeChar with the character in `text` (views that take
+// only bytes pass it over), except that typed with Ctrl or Alt it has no key
+// code to combine with them and is dropped, as are the C1 controls
+// (U+0080-U+009F). A byte that cannot begin a UTF-8 sequence there (or
+// begins one that the next bytes break) is a character typed with the meta
+// bit: Alt and the character of its low seven bits. In other locales bytes
+// 128-255 are characters as they come.
 //
-// A bracketed paste comes out as one evPaste event with the pasted text
-// (see ui::PastedText) when its end marker arrives, or when the input goes
-// quiet before it does; nothing in it is taken as a key.
+// A bracketed paste comes out as one evPaste event (see ui::PastedText)
+// when its end marker arrives, or when the input stays quiet for
+// pasteIdleMs before it does; nothing in it is taken as a key. Its text is
+// UTF-8: CR LF, LF and CR each become one LF, TAB stays, every other
+// control character (an Esc among them) and the C1 controls are dropped. In
+// a UTF-8 locale characters are kept as they came and a byte that is not
+// part of valid UTF-8 stands for itself; in other locales bytes 128-255 are
+// the code page 437 characters. What passes maxPasteBytes is left out and
+// the event says that the paste was cut.
 //
 // Mouse events come out as the terminal reports them: evMouseDown with the
 // pressed button in `buttons`, evMouseUp with the released button (0 when

@@ -1,6 +1,5 @@
 #include "platform/term/Terminal.h"
 
-#include "platform/host/BiosDataArea.h"
 #include "platform/host/ChildProcess.h"
 #include "platform/host/Unicode.h"
 #include "platform/term/Osc52.h"
@@ -233,12 +232,11 @@ void Terminal::writeAll(const std::string& bytes) {
     }
 }
 
-void Terminal::deliver(ui::Event& ev) {
+void Terminal::clampToScreen(ui::Event& ev) const {
     if (ev.what & ui::evMouse) {
         ev.mouse.where.x = std::clamp<int16_t>(ev.mouse.where.x, 0, std::max(0, size_.x - 1));
         ev.mouse.where.y = std::clamp<int16_t>(ev.mouse.where.y, 0, std::max(0, size_.y - 1));
     }
-    host::biosData().setKeyboardFlags(ev.modifiers);
 }
 
 void Terminal::collectEvents(int64_t now) {
@@ -296,7 +294,7 @@ bool Terminal::waitEvent(ui::Event& ev, int timeoutMs) {
         if (!queue_.empty()) {
             ev = queue_.front();
             queue_.pop_front();
-            deliver(ev);
+            clampToScreen(ev);
             return true;
         }
         int wait = -1;

@@ -61,7 +61,7 @@ private:
     bool readInput();
     void collectEvents(int64_t nowMs);
     void collectTimedEvents(int64_t nowMs);
-    void deliver(ui::Event& ev);
+    void clampToScreen(ui::Event& ev) const;
     void writeAll(const std::string& bytes);
     // Measures the width the terminal gives each kind of disputed character
     // (host::Disputed): writes one of each, with a cursor position request

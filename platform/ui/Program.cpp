@@ -98,7 +98,10 @@ void Program::getEvent(Event& ev) {
         }
     }
     if (ev.what == evKeyDown) normalizeKey(ev);
-    if (ev.what & (evKeyDown | evMouse)) host::biosData().setKeyboardFlags(ev.modifiers);
+    // The keyboard flags byte is written here and nowhere else, for the
+    // events of every backend: the Shift, Ctrl and Alt state of the event
+    // about to be handled. A paste was typed with no modifiers held.
+    if (ev.what & (evKeyDown | evMouse | evPaste)) host::biosData().setKeyboardFlags(ev.modifiers);
 }
 
 bool Program::frameCanWait() {

@@ -60,6 +60,11 @@ public:
     // Runs the event loop until cmdQuit is accepted.
     void run();
 
+    // The next event: one queued by putEvent, else one from the backend,
+    // waiting for it (idle() and a frame come first). A key, mouse or paste
+    // event from the backend leaves its modifier bits in the keyboard flags
+    // byte of the emulated BIOS data area; nothing else in the program
+    // writes it.
     void getEvent(Event& ev) override;
     void putEvent(const Event& ev) override;
     void handleEvent(Event& ev) override;

@@ -54,39 +54,40 @@ void StatusLine::update() {
     }
 }
 
-int StatusLine::itemAt(int x) const {
-    if (!def_) return -1;
+template <typename Visit> void StatusLine::forEachShownItem(Visit visit) const {
+    if (!def_) return;
     int at = 0;
     for (int i = 0; i < static_cast<int>(def_->items.size()); ++i) {
         const StatusItem& it = def_->items[i];
         if (it.text.empty()) continue;
         int w = cstrLen(it.text) + 2;
+        // A key that does not fit whole is left out, and so is every key
+        // after it.
         if (at + w > width()) break;
-        if (x >= at && x < at + w) return i;
+        visit(i, at, w);
         at += w;
     }
-    return -1;
+}
+
+int StatusLine::itemAt(int x) const {
+    int found = -1;
+    forEachShownItem([&](int i, int at, int w) {
+        if (x >= at && x < at + w) found = i;
+    });
+    return found;
 }
 
 void StatusLine::draw() {
     DrawBuffer b;
     b.moveChar(0, ' ', static_cast<uint8_t>(getColor(0x0301)), width());
-    if (def_) {
-        int at = 0;
-        for (int i = 0; i < static_cast<int>(def_->items.size()); ++i) {
-            const StatusItem& it = def_->items[i];
-            if (it.text.empty()) continue;
-            int w = cstrLen(it.text) + 2;
-            // A key that does not fit whole is left out.
-            if (at + w > width()) break;
-            bool enabled = commandEnabled(it.command);
-            uint16_t colors = i == pressed_ ? (enabled ? getColor(0x0604) : getColor(0x0505))
-                                            : (enabled ? getColor(0x0301) : getColor(0x0202));
-            b.moveChar(at, ' ', static_cast<uint8_t>(colors), w);
-            b.moveCStr(at + 1, it.text, colors);
-            at += w;
-        }
-    }
+    forEachShownItem([&](int i, int at, int w) {
+        const StatusItem& it = def_->items[i];
+        bool enabled = commandEnabled(it.command);
+        uint16_t colors = i == pressed_ ? (enabled ? getColor(0x0604) : getColor(0x0505))
+                                        : (enabled ? getColor(0x0301) : getColor(0x0202));
+        b.moveChar(at, ' ', static_cast<uint8_t>(colors), w);
+        b.moveCStr(at + 1, it.text, colors);
+    });
     writeLine(0, 0, width(), 1, b);
 }
 

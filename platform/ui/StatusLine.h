@@ -61,6 +61,10 @@ public:
 
 private:
     uint16_t helpContext() const;
+    // Calls `visit(index, column, width)` for each key of the definition in
+    // use that is drawn, left to right: the keys with a text, up to the
+    // first that does not fit whole. Drawing and clicking both walk it.
+    template <typename Visit> void forEachShownItem(Visit visit) const;
 
     std::vector<StatusDef> defs_;
     const StatusDef* def_ = nullptr;

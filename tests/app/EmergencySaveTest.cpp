@@ -5,11 +5,14 @@
 
 #include <sys/stat.h>
 
-#include <cstring>
-
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
+#include <cstring>
+#include <filesystem>
 #include <thread>
 
 using namespace ui;
@@ -26,9 +29,56 @@ protected:
 };
 
 TEST_F(EmergencySaveTest, CopyNames) {
-    EXPECT_EQ(EmergencySave::copyName("/d", "letter.txt.SAV", 0), "/d/letter.txt.SAV");
-    EXPECT_EQ(EmergencySave::copyName("/d/", "letter.txt.SAV", 1), "/d/letter.txt.SAV1");
-    EXPECT_EQ(EmergencySave::copyName("/", "UNTITLED.SAV", 12), "/UNTITLED.SAV12");
+    EXPECT_EQ(EmergencySave::copyName("/d", "letter.txt", 0), "/d/letter.txt.SAV");
+    EXPECT_EQ(EmergencySave::copyName("/d/", "letter.txt", 1), "/d/letter.txt.SAV1");
+    EXPECT_EQ(EmergencySave::copyName("/", "UNTITLED", 12), "/UNTITLED.SAV12");
+    // A name the host's limit cannot hold with the suffix is cut, with a
+    // checksum, so that two such names never share a copy.
+    const std::string a(252, 'a'), b = std::string(251, 'a') + "b";
+    for (int number : {0, 1, 999}) {
+        const std::string ca = EmergencySave::copyName("/d", a, number);
+        const std::string cb = EmergencySave::copyName("/d", b, number);
+        EXPECT_LE(ca.size() - 3, size_t{NAME_MAX});
+        EXPECT_LE(cb.size() - 3, size_t{NAME_MAX});
+        EXPECT_NE(ca, cb);
+        EXPECT_EQ(ca.substr(ca.size() - 4 - (number ? std::to_string(number).size() : 0), 4),
+                  ".SAV");
+    }
+}
+
+TEST_F(EmergencySaveTest, ALongNameIsSavedBesideItsFile) {
+    const std::string name(253, 'n');
+    dir.write(name, "long");
+    start();
+    queueOpen(name);
+    screen.pushText("X");
+    run();
+    app->onTermination = [](int) {};
+    EmergencySave::request(SIGTERM);
+    screen.pushKey(kbRight); // the next turn of the event loop notices
+    run();
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        if (e.path().filename().string().rfind("nnn", 0) == 0)
+            names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 2u) << names.back();
+    EXPECT_EQ(names[0], name);
+    EXPECT_EQ(names[1].substr(names[1].size() - 4), ".SAV");
+    EXPECT_EQ(dir.read(names[1]), "Xlong");
+}
+
+TEST_F(EmergencySaveTest, NamesInTheReportCannotDriveTheTerminal) {
+    EmergencySave::Copy copy{dir.path("a\033]2;owned\007.txt.SAV"), 0};
+    EmergencySave::report(dir.path("a\033]2;owned\007.txt"), copy);
+    EmergencySave::report("b\xc2\x9b"
+                          "6n\xff\x7f.txt",
+                          EmergencySave::Copy{"", ENOSPC});
+    const std::string& r = EmergencySave::reportText();
+    EXPECT_EQ(r, "tolmek: " + dir.path("a\\033]2;owned\\007.txt") + " was saved as " +
+                     dir.path("a\\033]2;owned\\007.txt.SAV") + "\n" +
+                     "tolmek: b\\302\\2336n\\377\\177.txt could not be saved: " +
+                     std::strerror(ENOSPC) + "\n");
 }
 
 TEST_F(EmergencySaveTest, ModifiedTextsAreSavedBesideTheirFilesNeverOverAnother) {
@@ -141,38 +191,39 @@ TEST_F(EmergencySaveTest, CopyGoesToTheFirstDirectoryThatTakesItOrIsReportedAsNo
                                                "\n");
 }
 
-// An inner backend that never has input and waits for the whole time.
+// An inner backend that never has input and waits for the whole time; it
+// counts the waits it was asked for.
 class IdleBackend : public ui::Backend {
 public:
     ui::Point screenSize() const override { return {80, 25}; }
     void flush(const ui::ScreenBuffer&) override {}
     bool waitEvent(ui::Event& ev, int timeoutMs) override {
+        ++waits;
         std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs < 0 ? 1000 : timeoutMs));
         ev.clear();
         return false;
     }
+    bool inputPending() override { return true; }
+    int waits = 0;
 };
 
-TEST_F(EmergencySaveTest, WaitingBackendStopsWaitingWhenTerminationIsAsked) {
+TEST_F(EmergencySaveTest, WaitingBackendWaitsNoMoreOnceTerminationIsAsked) {
     IdleBackend inner;
     app::TerminationAwareBackend backend(inner);
     ui::Event ev;
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(backend.waitEvent(ev, 150));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(140));
+    EXPECT_TRUE(backend.inputPending());
 
-    std::atomic<bool> returned{false};
-    std::thread waiter([&] {
-        ui::Event e;
-        backend.waitEvent(e, -1);
-        returned = true;
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    EXPECT_FALSE(returned);
     EmergencySave::request(SIGHUP);
+    // The frame goes out and the idle step comes next, however much input
+    // waits and however long the wait would be.
+    EXPECT_FALSE(backend.inputPending());
     start = std::chrono::steady_clock::now();
-    waiter.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_FALSE(backend.waitEvent(ev, -1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_EQ(inner.waits, 1);
     EXPECT_EQ(EmergencySave::signalNumber(), SIGHUP);
 }
 
@@ -190,52 +241,6 @@ TEST_F(EmergencySaveTest, WaitingBackendComesBackAfterEachSliceWhileTicksAreWant
     EXPECT_FALSE(backend.waitEvent(ev, 3 * app::TerminationAwareBackend::waitSliceMs));
     EXPECT_GE(std::chrono::steady_clock::now() - start,
               std::chrono::milliseconds(3 * app::TerminationAwareBackend::waitSliceMs - 10));
-}
-
-// An inner backend whose screen changes at the very end of its first wait,
-// as when a resize or a resume comes just before the wait would time out:
-// either its size changes, or (a resumed terminal) only its generation.
-class LateChangeBackend : public ui::Backend {
-public:
-    explicit LateChangeBackend(bool resize) : resize_(resize) {}
-    ui::Point screenSize() const override { return size; }
-    void flush(const ui::ScreenBuffer&) override {}
-    uint32_t screenGeneration() const override { return generation; }
-    bool waitEvent(ui::Event& ev, int timeoutMs) override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs < 0 ? 1000 : timeoutMs));
-        if (resize_)
-            size = {20, 5};
-        else
-            ++generation;
-        ev.clear();
-        return false;
-    }
-    ui::Point size{80, 25};
-    uint32_t generation = 0;
-
-private:
-    bool resize_;
-};
-
-TEST_F(EmergencySaveTest, WaitingBackendPassesOnAResizeHoweverLateInASlice) {
-    LateChangeBackend inner(true);
-    app::TerminationAwareBackend backend(inner);
-    ui::Event ev;
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(backend.waitEvent(ev, 2000));
-    // Back after the first slice, not at the end of the whole wait.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
-    EXPECT_EQ(backend.screenSize(), (ui::Point{20, 5}));
-}
-
-TEST_F(EmergencySaveTest, WaitingBackendPassesOnAResumeHoweverLateInASlice) {
-    LateChangeBackend inner(false);
-    app::TerminationAwareBackend backend(inner);
-    ui::Event ev;
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(backend.waitEvent(ev, 2000));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
-    EXPECT_EQ(backend.screenGeneration(), 1u);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -84,6 +86,105 @@ TEST_F(SaveSessionTest, LfTextIsSavedWithLfAndItsBackup) {
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"notes.txt", "notes.txt.BAK"})) << "no stray file";
+}
+
+TEST_F(SaveSessionTest, AFileChangedByAnotherProgramIsOverwrittenOnlyAfterYes) {
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* change; // what the other program does, by shell
+        const char* answer; // the key for the question; nullptr: none comes
+        bool written;
+    };
+    const Case cases[] = {
+        {"append", "a.txt", "echo theirs >> a.txt", "y", true},
+        {"replace by rename", "b.txt", "echo theirs > b.new && mv b.new b.txt", "n", false},
+        {"touch", "c.txt", "touch -d 2001-01-01 c.txt", "Escape", false},
+        {"delete", "d.txt", "rm d.txt", nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = c.file;
+        std::ofstream(path(name), std::ios::binary) << "mine\n";
+        openFile(name);
+        ASSERT_TRUE(tmux.waitForText(path(name))) << tmux.screenText();
+        tmux.type("edited ");
+        ASSERT_TRUE(tmux.waitForText("edited mine")) << tmux.screenText();
+        ASSERT_EQ(std::system(("cd '" + dir_ + "' && " + c.change).c_str()), 0);
+        const std::string theirs = read(name);
+        tmux.keys({"F2"});
+        if (c.answer) {
+            ASSERT_TRUE(tmux.waitForText("Save anyway?")) << tmux.screenText() << read(name);
+            EXPECT_NE(tmux.screenText().find("Warning"), std::string::npos) << tmux.screenText();
+            tmux.keys({c.answer});
+            ASSERT_TRUE(tmux.waitFor([](const std::string& s) {
+                return s.find("Save anyway?") == std::string::npos;
+            })) << tmux.screenText();
+        }
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (c.written && read(name) != "edited mine\n" &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        if (c.written) {
+            EXPECT_EQ(read(name), "edited mine\n");
+        } else {
+            // No written text: the other program's work stays, and the
+            // text stays modified (the window's star).
+            std::this_thread::sleep_for(200ms);
+            EXPECT_EQ(read(name), theirs);
+            EXPECT_FALSE(std::filesystem::exists(path(name + ".BAK")));
+        }
+        if (std::string(c.name) == "append") {
+            EXPECT_EQ(read(name + ".BAK"), "mine\ntheirs\n");
+            // After the program's own save, no question.
+            tmux.type("again ");
+            tmux.keys({"F2"});
+            const auto again = std::chrono::steady_clock::now() + 5s;
+            while (read(name) != "edited again mine\n" && std::chrono::steady_clock::now() < again)
+                std::this_thread::sleep_for(20ms);
+            EXPECT_EQ(read(name), "edited again mine\n");
+            EXPECT_EQ(tmux.screenText().find("Save anyway?"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(SaveSessionTest, AFileWithTwoLinksStaysOneFile) {
+    std::ofstream(path("linked.txt"), std::ios::binary) << "shared\n";
+    ASSERT_EQ(::link(path("linked.txt").c_str(), path("alias.txt").c_str()), 0);
+    openFile("linked.txt");
+    ASSERT_TRUE(tmux.waitForText("shared")) << tmux.screenText();
+    tmux.type("both ");
+    ASSERT_TRUE(tmux.waitForText("both shared")) << tmux.screenText();
+    tmux.keys({"F2"});
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (read("alias.txt") != "both shared\n" && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(read("alias.txt"), "both shared\n");
+    EXPECT_EQ(read("linked.txt.BAK"), "shared\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(path("linked.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_nlink, 2u);
+}
+
+TEST_F(SaveSessionTest, AReadOnlyFileOpensForAnotherUserAndIsNeverReplaced) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the test runs the editor as nobody";
+    if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "no setpriv";
+    ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
+    std::ofstream(path("theirs.txt"), std::ios::binary) << "root's text\n";
+    ASSERT_EQ(::chmod(path("theirs.txt").c_str(), 0644), 0);
+    TmuxSession other;
+    ASSERT_TRUE(other.start("exec setpriv --reuid=65534 --regid=65534 --clear-groups " +
+                                tolmekPath() + " theirs.txt",
+                            dir_, {{"TOLMEK_PRINTER", "/dev/null"}, {"LANG", "C.UTF-8"}}));
+    ASSERT_TRUE(other.waitForText("root's text")) << other.screenText();
+    other.type("x");
+    other.keys({"F2"});
+    ASSERT_TRUE(other.waitForText("Error creating file")) << other.screenText();
+    EXPECT_EQ(read("theirs.txt"), "root's text\n");
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"theirs.txt"});
 }
 
 // In a UTF-8 locale a file's name reads in a message as in the window's

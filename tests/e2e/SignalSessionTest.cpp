@@ -77,13 +77,18 @@ protected:
     // the terminal's modes to files and stays, so that the terminal's state
     // can be read; standard error goes to err.txt.
     void startTolmek(TmuxSession& tmux, const std::string& printer = "",
-                     const std::string& before = "") {
-        const std::string script = "ulimit -c 0; " + before + shellQuoted(tolmekPath()) + " 2>" +
-                                   shellQuoted(dir / "err.txt") + "; echo $? > " +
+                     const std::string& before = "", const std::string& args = "") {
+        const std::string script = "ulimit -c 0; " + before + shellQuoted(tolmekPath()) + args +
+                                   " 2>" + shellQuoted(dir / "err.txt") + "; echo $? > " +
                                    shellQuoted(dir / "status.txt") + "; stty -a > " +
                                    shellQuoted(dir / "stty.txt") + "; exec sleep 60";
         ASSERT_TRUE(
             tmux.start("exec sh -c " + shellQuoted(script), dir.path(), environment(printer)));
+        // Files named on the command line open at once, without the About box.
+        if (!args.empty()) {
+            ASSERT_TRUE(tmux.waitForText("Alt-X Exit")) << tmux.screenText();
+            return;
+        }
         ASSERT_TRUE(tmux.waitForText("Made by Tessavorlin")) << tmux.screenText();
         tmux.keys({"Enter"});
         ASSERT_TRUE(tmux.waitFor([](const std::string& s) {
@@ -171,6 +176,48 @@ TEST_F(SignalSessionTest, EverySignalThatEndsTheProgramRestoresTheTerminalAndEnd
             EXPECT_FALSE(exists(dir / "docs/a.txt.SAV"));
         }
         EXPECT_EQ(readFile(dir / "docs/a.txt"), "alpha\r\n") << "the file itself is untouched";
+    }
+}
+
+TEST_F(SignalSessionTest, NamesWithControlCharactersOrTooLongForTheSuffixAreSavedAndReported) {
+    struct Case {
+        const char* name;
+        std::string file;  // in docs/
+        std::string shell; // the file's name as the shell spells it
+        std::string shown; // how the report shows it
+    };
+    const std::string longName(253, 'l');
+    const Case cases[] = {
+        {"a name that would set the window title", "a\033]2;owned\007.txt",
+         "\"$(printf 'docs/a\\033]2;owned\\007.txt')\"", "a\\033]2;owned\\007.txt"},
+        {"a name of 253 bytes", longName, " docs/" + longName, longName},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* name : {"status.txt", "stty.txt", "err.txt"})
+            ::unlink((dir / name).c_str());
+        std::filesystem::remove_all(dir / "docs");
+        ::mkdir((dir / "docs").c_str(), 0755);
+        dir.write("docs/" + c.file, "alpha");
+        TmuxSession tmux;
+        startTolmek(tmux, "", "", " " + c.shell);
+        tmux.type("X");
+        ASSERT_TRUE(tmux.waitForText("Xalpha")) << tmux.screenText();
+        const pid_t pid = tolmekPid(tmux);
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(::kill(pid, SIGTERM), 0);
+        EXPECT_EQ(statusAfterExit(), 128 + SIGTERM);
+        std::string copy;
+        for (const auto& e : std::filesystem::directory_iterator(dir / "docs"))
+            if (e.path().filename().string() != c.file) copy = e.path().filename().string();
+        ASSERT_FALSE(copy.empty()) << "no copy beside the file";
+        EXPECT_EQ(readFile(dir / ("docs/" + copy)), "Xalpha");
+        EXPECT_EQ(copy.compare(copy.size() - 4, 4, ".SAV"), 0) << copy;
+        const std::string report = errorOutput();
+        EXPECT_EQ(report.find('\033'), std::string::npos) << report;
+        EXPECT_EQ(report.find('\007'), std::string::npos) << report;
+        EXPECT_EQ(report.rfind("tolmek: " + dir / ("docs/" + c.shown) + " was saved as ", 0), 0u)
+            << report;
     }
 }
 

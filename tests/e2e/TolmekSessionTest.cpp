@@ -197,6 +197,92 @@ bool terminalInputInjectionAllowed() {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The code points of a UTF-8 row read back from tmux: its columns, where
+// every character in it is one column wide.
+size_t codePoints(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char c : s)
+        n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+TEST_F(TolmekSessionTest, CharactersOfDisputedWidthLeaveTheRestOfTheScreenInPlace) {
+    // A zero-width-joiner sequence, which tmux draws in two columns, and a
+    // consonant with a spacing vowel sign, which it draws in two: whatever
+    // the program counts for them, the rows after them, the window's frame,
+    // the menu bar and the status line stay where they belong, also while
+    // the line is edited behind such a character.
+    dir.write("family.txt", "first line\r\n"
+                            "family: \xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D"
+                            "\xF0\x9F\x91\xA7 end\r\n"
+                            "hindi: \xE0\xA4\x95\xE0\xA4\xBF end\r\n"
+                            "third line\r\nfourth line\r\n");
+    for (const char* term : {"tmux-256color", "screen-256color"}) {
+        SCOPED_TRACE(term);
+        TmuxSession session;
+        auto env = environment();
+        env["TERM"] = term;
+        constexpr int width = 60, height = 12;
+        ASSERT_TRUE(
+            session.start("exec " + tolmekPath() + " family.txt", dir.path(), env, width, height));
+        auto inPlace = [&](const std::vector<std::string>& rows) -> std::string {
+            if (rows.size() != static_cast<size_t>(height))
+                return "rows: " + std::to_string(rows.size());
+            if (rows[0].rfind("  File  Edit", 0) != 0) return "menu bar: " + rows[0];
+            if (rows[height - 1].rfind(" Alt-X Exit", 0) != 0)
+                return "status line: " + rows[height - 1];
+            if (rows[3].rfind("\xE2\x95\x91"
+                              "family: ",
+                              0) != 0)
+                return "family row: " + rows[3];
+            if (rows[4].rfind("\xE2\x95\x91"
+                              "hindi: ",
+                              0) != 0)
+                return "hindi row: " + rows[4];
+            // The rows after them hold characters of one column each: the
+            // frame on the left, the text, the scroll bar in the last column.
+            const char* starts[] = {"\xE2\x95\x91"
+                                    "third line",
+                                    "\xE2\x95\x91"
+                                    "fourth line",
+                                    "\xE2\x95\x91",
+                                    "\xE2\x95\x91",
+                                    "\xE2\x95\x91",
+                                    "\xE2\x95\x9A"};
+            for (int y = 5; y < height - 1; ++y) {
+                const std::string& row = rows[static_cast<size_t>(y)];
+                if (row.rfind(starts[y - 5], 0) != 0 || codePoints(row) != width)
+                    return "row " + std::to_string(y) + ": " + row;
+            }
+            return "";
+        };
+        std::string why;
+        EXPECT_TRUE(session.waitFor([&](const std::string&) {
+            why = inPlace(session.screen());
+            return why.empty();
+        })) << why
+            << "\n"
+            << session.screenText();
+        // Down to the family line, to its end, and typing there.
+        session.keys({"Down", "End"});
+        session.type("xyz");
+        EXPECT_TRUE(session.waitFor([&](const std::string& s) {
+            why = inPlace(session.screen());
+            return why.empty() && s.find("endxyz") != std::string::npos;
+        })) << why
+            << "\n"
+            << session.screenText();
+        session.keys({"Down", "End"});
+        session.type("uv");
+        EXPECT_TRUE(session.waitFor([&](const std::string& s) {
+            why = inPlace(session.screen());
+            return why.empty() && s.find("enduv") != std::string::npos;
+        })) << why
+            << "\n"
+            << session.screenText();
+    }
+}
+
 TEST_F(TolmekSessionTest, ShellRunsTheLauncherAfterQuitOnlyWhenItWouldFindIt) {
     ::mkdir((dir / "bin").c_str(), 0755);
     dir.write("bin/KORMALEX.EXE", "#!/bin/sh\necho launched >> '" + dir / "launched" + "'\n");
@@ -284,16 +370,6 @@ TEST(TolmekWithoutTerminal, RefusesToStart) {
     EXPECT_NE(outcome.err.find("terminal"), std::string::npos) << outcome.err;
 }
 
-} // namespace
-
-// The code points of the UTF-8 text s.
-size_t codePoints(const std::string& s) {
-    size_t n = 0;
-    for (unsigned char c : s)
-        n += (c & 0xC0) != 0x80;
-    return n;
-}
-
 // Characters of several code points in a real terminal, under the TERM
 // names tmux answers to: the cursor steps over each whole and lands right
 // after it on the terminal too (tmux, measured at start-up, joins the
@@ -338,3 +414,5 @@ TEST_F(TolmekSessionTest, ClustersKeepTheCursorAndTheFramesInPlace) {
         EXPECT_NE(rows.front().find("File  Edit"), std::string::npos) << session.screenText();
     }
 }
+
+} // namespace

@@ -20,7 +20,7 @@ using engine::TextEditor;
 
 namespace {
 
-// Delivers one key press with the keyboard flags set as the terminal layer
+// Delivers one key press with the keyboard flags set as the event loop
 // sets them; answers the event as the editor left it.
 ui::Event press(TextEditor& ed, uint16_t key, uint8_t mods = 0) {
     host::biosData().setKeyboardFlags(mods);
@@ -38,75 +38,136 @@ uint16_t key(char c) {
     return ui::keyCodeOfChar(static_cast<uint8_t>(c));
 }
 
-constexpr uint16_t typed = 0xFFFF; // the event stays a key press
-
+// What a key script does to a fresh editor with a clipboard: its text,
+// cursor and selection, the clipboard's text and the dialog it asks for.
 struct KeyCase {
     const char* name;
-    int16_t prefix;
-    uint16_t keyCode;
-    uint16_t command; // a command, `typed`, or 0 for a consumed prefix
-    int16_t prefixAfter;
+    const char* text;
+    uint16_t start;
+    uint16_t selectTo; // the selection runs from `start` to here (= start: none)
+    std::vector<uint16_t> keys;
+    const char* expected;
+    uint16_t cursor;
+    const char* selected;  // the selection afterwards
+    const char* clip;      // the clipboard afterwards (it holds "CLIP" before)
+    uint16_t dialog = 0;   // the dialog asked for, 0: none
+    bool passedOn = false; // the last key is left to the views after the editor
 };
 
 const KeyCase keyCases[] = {
-    {"Ctrl-A word back", 0, ctrl('A'), engine::cmdWordBack, 0},
-    {"Backspace key", 0, ui::kbBack, engine::cmdDeleteBack, 0},
-    {"Ctrl-H like Backspace", 0, ctrl('H'), engine::cmdDeleteBack, 0},
-    {"Enter", 0, ui::kbEnter, engine::cmdBreakLine, 0},
-    {"Ctrl-M like Enter", 0, ctrl('M'), engine::cmdBreakLine, 0},
-    {"Ctrl-L search again", 0, ctrl('L'), ui::cmdFindNext, 0},
-    {"Ctrl-U undo", 0, ctrl('U'), ui::cmdUndo, 0},
-    {"Left", 0, ui::kbLeft, engine::cmdLeft, 0},
-    {"Ctrl-PgUp top", 0, ui::kbCtrlPgUp, engine::cmdTop, 0},
-    {"Ctrl-PgDn bottom", 0, ui::kbCtrlPgDn, engine::cmdBottom, 0},
-    {"Shift-Ins paste", 0, ui::kbShiftIns, ui::cmdPaste, 0},
-    {"Shift-Del cut", 0, ui::kbShiftDel, ui::cmdCut, 0},
-    {"Ctrl-Ins copy", 0, ui::kbCtrlIns, ui::cmdCopy, 0},
-    {"Ctrl-Del clear", 0, ui::kbCtrlDel, ui::cmdClear, 0},
-    {"Ins overwrite", 0, ui::kbIns, engine::cmdToggleOverwrite, 0},
-    {"a letter is typed", 0, key('a'), typed, 0},
-    {"Tab is typed", 0, ui::kbTab, typed, 0},
-    {"F1 is left alone", 0, ui::kbF1, typed, 0},
-    {"Ctrl-K is a prefix", 0, ctrl('K'), 0, 2},
-    {"Ctrl-Q is a prefix", 0, ctrl('Q'), 0, 1},
-    {"Ctrl-K B", 2, key('B'), engine::cmdBeginBlock, 0},
-    {"Ctrl-K b", 2, key('b'), engine::cmdBeginBlock, 0},
-    {"Ctrl-K Ctrl-B", 2, ctrl('B'), engine::cmdBeginBlock, 0},
-    {"Ctrl-K k copy", 2, key('k'), ui::cmdCopy, 0},
-    {"Ctrl-K Ctrl-Y cut", 2, ctrl('Y'), ui::cmdCut, 0},
-    {"Ctrl-K Left drops the prefix", 2, ui::kbLeft, typed, 0},
-    {"Ctrl-K Ctrl-K copies", 2, ctrl('K'), ui::cmdCopy, 0},
-    {"Ctrl-Q f find", 1, key('f'), ui::cmdFind, 0},
-    {"Ctrl-Q A replace", 1, key('A'), ui::cmdReplace, 0},
-    {"Ctrl-Q Ctrl-Y to line end", 1, ctrl('Y'), engine::cmdDeleteToLineEnd, 0},
-    {"Ctrl-Q x is typed", 1, key('x'), typed, 0},
-    {"Ctrl-Q Ctrl-K is no prefix there", 1, ctrl('K'), typed, 0},
+    {"Ctrl-A word back", "foo bar", 6, 6, {ctrl('A')}, "foo bar", 4, "", "CLIP"},
+    {"Backspace", "abc", 2, 2, {ui::kbBack}, "ac", 1, "", "CLIP"},
+    {"Ctrl-H like Backspace", "abc", 2, 2, {ctrl('H')}, "ac", 1, "", "CLIP"},
+    {"Enter breaks the line", "ab", 1, 1, {ui::kbEnter}, "a\r\nb", 3, "", "CLIP"},
+    {"Ctrl-M like Enter", "ab", 1, 1, {ctrl('M')}, "a\r\nb", 3, "", "CLIP"},
+    {"Ctrl-L searches again", "ab", 0, 0, {ctrl('L')}, "ab", 0, "", "CLIP", engine::dcNotFound},
+    {"Ctrl-U undoes", "ab", 1, 1, {key('x'), ctrl('U')}, "ab", 1, "", "CLIP"},
+    {"Left", "ab", 1, 1, {ui::kbLeft}, "ab", 0, "", "CLIP"},
+    {"Ctrl-PgUp to the top", "ab\r\ncd", 5, 5, {ui::kbCtrlPgUp}, "ab\r\ncd", 0, "", "CLIP"},
+    {"Ctrl-PgDn to the bottom", "ab\r\ncd", 1, 1, {ui::kbCtrlPgDn}, "ab\r\ncd", 6, "", "CLIP"},
+    {"Shift-Ins pastes", "ab", 1, 1, {ui::kbShiftIns}, "aCLIPb", 5, "", "CLIP"},
+    {"Shift-Del cuts", "abcd", 1, 3, {ui::kbShiftDel}, "ad", 1, "", "bc"},
+    {"Ctrl-Ins copies", "abcd", 1, 3, {ui::kbCtrlIns}, "abcd", 3, "bc", "bc"},
+    {"Ctrl-Del clears", "abcd", 1, 3, {ui::kbCtrlDel}, "ad", 1, "", "CLIP"},
+    {"Ins turns overwrite on", "abc", 1, 1, {ui::kbIns, key('X')}, "aXc", 2, "", "CLIP"},
+    {"a letter is typed", "ab", 1, 1, {key('z')}, "azb", 2, "", "CLIP"},
+    {"Tab is typed", "ab", 1, 1, {ui::kbTab}, "a\tb", 2, "", "CLIP"},
+    {"F1 is left to others", "ab", 1, 1, {ui::kbF1}, "ab", 1, "", "CLIP", 0, true},
+    {"Alt-A is left to others", "ab", 1, 1, {0x1E00}, "ab", 1, "", "CLIP", 0, true},
+    {"Ctrl-K B begins a block",
+     "abc",
+     0,
+     0,
+     {ctrl('K'), key('B'), ui::kbRight, ui::kbRight},
+     "abc",
+     2,
+     "ab",
+     "CLIP"},
+    {"Ctrl-K b too", "abc", 0, 0, {ctrl('K'), key('b'), ui::kbRight}, "abc", 1, "a", "CLIP"},
+    {"Ctrl-K Ctrl-B too", "abc", 0, 0, {ctrl('K'), ctrl('B'), ui::kbRight}, "abc", 1, "a", "CLIP"},
+    {"Ctrl-K k copies", "abcd", 1, 3, {ctrl('K'), key('k')}, "abcd", 3, "bc", "bc"},
+    {"Ctrl-K Ctrl-K copies", "abcd", 1, 3, {ctrl('K'), ctrl('K')}, "abcd", 3, "bc", "bc"},
+    {"Ctrl-K Ctrl-Y cuts", "abcd", 1, 3, {ctrl('K'), ctrl('Y')}, "ad", 1, "", "bc"},
+    {"Ctrl-K Left does nothing and ends the prefix",
+     "ab",
+     1,
+     1,
+     {ctrl('K'), ui::kbLeft, key('B')},
+     "aBb",
+     2,
+     "",
+     "CLIP",
+     0},
+    {"Ctrl-Q f finds",
+     "ab",
+     0,
+     0,
+     {ctrl('Q'), key('f')},
+     "ab",
+     0,
+     "",
+     "CLIP",
+     engine::dcFindDialog},
+    {"Ctrl-Q A replaces",
+     "ab",
+     0,
+     0,
+     {ctrl('Q'), key('A')},
+     "ab",
+     0,
+     "",
+     "CLIP",
+     engine::dcReplaceDialog},
+    {"Ctrl-Q Ctrl-Y deletes to the line end",
+     "abc\r\ndef",
+     1,
+     1,
+     {ctrl('Q'), ctrl('Y')},
+     "a\r\ndef",
+     1,
+     "",
+     "CLIP"},
+    {"Ctrl-Q x types x", "ab", 1, 1, {ctrl('Q'), key('x')}, "axb", 2, "", "CLIP"},
+    {"Ctrl-Q Ctrl-K types nothing and ends the prefix",
+     "ab",
+     1,
+     1,
+     {ctrl('Q'), ctrl('K'), key('B')},
+     "aBb",
+     2,
+     "",
+     "CLIP"},
 };
 
-TEST(KeyMaps, LookupsAfterEachPrefix) {
+TEST(KeyMaps, EachKeyDoesItsCommandAfterEachPrefix) {
+    resetSearchSettings();
     for (const KeyCase& c : keyCases) {
-        PolicyEditor ed;
-        ed.prefixState = c.prefix;
-        ui::Event ev = ui::Event::key(c.keyCode);
-        ed.translateKey(ev);
-        if (c.command == typed) {
-            EXPECT_EQ(ev.what, ui::evKeyDown) << c.name;
-            EXPECT_EQ(ev.keyDown.keyCode, c.keyCode) << c.name << ": the event keeps its key";
-        } else if (c.command == 0) {
-            EXPECT_EQ(ev.what, ui::evNothing) << c.name;
-        } else {
-            EXPECT_EQ(ev.what, ui::evCommand) << c.name;
-            EXPECT_EQ(ev.message.command, c.command) << c.name;
+        PolicyEditor clip;
+        clip.undoEnabled = false;
+        setText(clip, "CLIP");
+        clip.selectSpan(0, 4, false);
+        engine::clipboardEditor = &clip;
+        HookRecorder hook;
+        PolicyEditor ed(ui::Rect(0, 0, 20, 3));
+        setText(ed, c.text);
+        if (c.selectTo != c.start)
+            ed.selectSpan(c.start, c.selectTo, false);
+        else
+            ed.moveCursor(c.start, 0);
+        ui::Event last;
+        for (uint16_t k : c.keys)
+            last = press(ed, k);
+        engine::clipboardEditor = nullptr;
+        EXPECT_EQ(textOf(ed), c.expected) << c.name;
+        EXPECT_EQ(ed.cursor, c.cursor) << c.name;
+        EXPECT_EQ(selectionOf(ed), c.selected) << c.name;
+        EXPECT_EQ(selectionOf(clip), c.clip) << c.name;
+        EXPECT_EQ(hook.calls.size(), c.dialog ? 1u : 0u) << c.name;
+        if (c.dialog) {
+            EXPECT_EQ(hook.count(c.dialog), 1) << c.name;
         }
-        EXPECT_EQ(ed.prefixState, c.prefixAfter) << c.name;
+        EXPECT_EQ(last.what == ui::evKeyDown, c.passedOn) << c.name;
     }
-}
-
-TEST(KeyMaps, TablesHoldTheirEntryCounts) {
-    EXPECT_EQ(engine::baseKeyMap[0], 37);
-    EXPECT_EQ(engine::ctrlQKeyMap[0], 8);
-    EXPECT_EQ(engine::ctrlKKeyMap[0], 5);
-    EXPECT_EQ(engine::scanKeyMap(engine::baseKeyMap, 0x1E00), 0) << "Alt-A matches nothing";
 }
 
 TEST(KeyMaps, ShiftTurnsKeypadDigitsBackIntoCursorKeys) {

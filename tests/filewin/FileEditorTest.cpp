@@ -126,18 +126,39 @@ TEST_F(FileEditorTest, LoadFailuresAreReportedAndLeaveAnInvalidEmptyEditor) {
     }
 }
 
-TEST_F(FileEditorTest, FileWithoutWritePermissionCannotBeLoaded) {
-    dir.write("readonly.txt", "text");
-    ::chmod(dir.path("readonly.txt").c_str(), 0444);
-    const std::string path = dir.path("readonly.txt");
+TEST_F(FileEditorTest, FileWithoutWritePermissionLoadsButIsNeverReplaced) {
+    // A file the user may read but not write, in a directory the user may
+    // write: it loads, and its save fails as a file that cannot be created
+    // does, leaving the directory as it was.
+    std::filesystem::create_directory(dir.path("open"));
+    ::chmod(dir.path("open").c_str(), 0777);
+    dir.write("open/readonly.txt", "text");
+    ::chmod(dir.path("open/readonly.txt").c_str(), 0444);
+    const std::string path = dir.path("open/readonly.txt");
+    struct stat before {};
+    ::stat(path.c_str(), &before);
     // Root ignores permission bits, so the editor is built without privileges.
     const int result = runUnprivileged([&] {
         HookLog child;
         FileEditor ed(bounds, nullptr, nullptr, nullptr, path);
-        return (ed.valid ? 1 : 0) | (child.codes() == std::vector<uint16_t>{1} ? 2 : 0);
+        int r = (ed.valid ? 0 : 1) | (textOf(ed) == "text" ? 0 : 2);
+        ed.insertBytes(reinterpret_cast<const uint8_t*>("x"), 1, false);
+        r |= ed.save() ? 4 : 0;
+        r |= ed.modified ? 0 : 8;
+        r |= child.codes() == std::vector<uint16_t>{engine::dcCreateFailed} ? 0 : 16;
+        return r;
     });
     if (result < 0) GTEST_SKIP() << "privileges could not be dropped";
-    EXPECT_EQ(result, 2) << "expected invalid and one dcReadFailed";
+    EXPECT_EQ(result, 0) << "1 invalid, 2 text, 4 saved, 8 not modified, 16 not dcCreateFailed";
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode & 07777, 0444u);
+    EXPECT_EQ(dir.read("open/readonly.txt"), "text");
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path("open")))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"readonly.txt"});
 }
 
 TEST_F(FileEditorTest, MemoryShortagesGiveNotEnoughMemory) {

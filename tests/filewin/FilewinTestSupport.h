@@ -74,7 +74,9 @@ private:
     static uint16_t hook(uint16_t code, void* param) {
         HookLog* log = current();
         Call call{code, {}};
-        if (code >= engine::dcReadFailed && code <= engine::dcAskFileName && param)
+        if (((code >= engine::dcReadFailed && code <= engine::dcAskFileName) ||
+             code == engine::dcAskChangedOnDisk) &&
+            param)
             call.name = *static_cast<std::string*>(param);
         log->calls.push_back(call);
         return log->answer ? log->answer(code, param) : uint16_t(ui::cmdCancel);

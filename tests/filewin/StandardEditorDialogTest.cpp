@@ -122,6 +122,28 @@ TEST_F(StandardDialogTest, MessagesTitlesButtonsAndAnswers) {
     EXPECT_EQ(standardEditorDialog(77, nullptr), ui::cmdCancel);
 }
 
+TEST_F(StandardDialogTest, ChangedOnDiskQuestionIsAWarningWithYesAndNo) {
+    std::string path = "/home/user/letter.txt";
+    const auto code = engine::dcAskChangedOnDisk;
+    EXPECT_EQ(standardEditorDialog(code, &path), ui::cmdCancel);
+    EXPECT_NE(at(boxX, boxY, 40).find(" Warning "), std::string::npos) << at(boxX, boxY, 40);
+    EXPECT_EQ(at(boxX + 3, boxY + 2, 30), path + " has been");
+    EXPECT_EQ(at(boxX + 3, boxY + 3, 32), "changed by another program. Save");
+    EXPECT_EQ(at(boxX + 3, boxY + 4, 7), "anyway?");
+    const std::string buttons = at(boxX, boxY + 6, 40);
+    EXPECT_NE(buttons.find("Yes"), std::string::npos) << buttons;
+    EXPECT_NE(buttons.find("No"), std::string::npos) << buttons;
+    EXPECT_EQ(buttons.find("Cancel"), std::string::npos) << buttons;
+    screen.pushText("y");
+    EXPECT_EQ(standardEditorDialog(code, &path), ui::cmdYes);
+    screen.pushText("n");
+    EXPECT_EQ(standardEditorDialog(code, &path), ui::cmdNo);
+    // Esc answers as No does for the editor: anything but Yes writes nothing.
+    keys({ui::kbEsc});
+    EXPECT_EQ(standardEditorDialog(code, &path), ui::cmdCancel);
+    EXPECT_EQ(screen.queued(), 0u);
+}
+
 // Cells [x, x + n) of screen row y, trailing blanks dropped.
 std::vector<uint32_t> cellsAt(const ui::ScriptedBackend& screen, int x, int y, int n) {
     std::vector<uint32_t> cells;
@@ -166,6 +188,8 @@ TEST_F(StandardDialogTest, MessagesShowTheFileNameAsAHostName) {
         {"write failed", engine::dcWriteFailed, "Error writing file ", "."},
         {"create failed", engine::dcCreateFailed, "Error creating file ", "."},
         {"ask to save", engine::dcAskSaveNamed, "", " has been modified. Save?"},
+        {"changed on disk", engine::dcAskChangedOnDisk, "",
+         " has been changed by another program. Save anyway?"},
     };
     struct Name {
         const char* name;

@@ -27,6 +27,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <clocale>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -143,43 +145,73 @@ std::string utf8Of(char32_t c) {
     return s;
 }
 
-// The characters of a text as the screen holds them: one cell each, a
-// UTF-8 character with its continuation bytes, a TAB as the blank it was
-// echoed as.
-std::vector<std::string> cellsOf(const std::string& text, bool utf8) {
+// A terminal line as the echoes leave it: one string a cell (a wide
+// character's second cell empty, a zero-width code point with the character
+// before it) and the cursor's column. Widths are the C library's, as the
+// terminal's would be.
+struct EchoLine {
     std::vector<std::string> cells;
-    for (char c : text) {
-        const bool continuation = (static_cast<uint8_t>(c) & 0xC0) == 0x80;
-        if (utf8 && continuation && !cells.empty())
-            cells.back() += c;
-        else
-            cells.emplace_back(1, c == '\t' ? ' ' : c);
-    }
-    return cells;
-}
+    size_t cursor = 0;
 
-// The screen after the echoes: bytes add to the line, "\b \b" takes its
-// last character away.
-void applyEcho(std::vector<std::string>& screen, const std::string& echo, bool utf8) {
-    if (echo == "\b \b") {
-        FUZZ_CHECK(!screen.empty(), "erased an empty line");
-        screen.pop_back();
-        return;
-    }
-    if (echo.find('\b') != std::string::npos) {
-        for (size_t i = 0; i < echo.size(); i += 3) {
-            FUZZ_CHECK(echo.compare(i, 3, "\b \b") == 0, "odd erasure echo");
-            applyEcho(screen, "\b \b", utf8);
+    void put(const std::string& character, int width) {
+        if (width == 0) {
+            for (size_t at = cursor; at-- > 0;)
+                if (!cells[at].empty()) {
+                    cells[at] += character;
+                    return;
+                }
+            return;
         }
-        return;
+        for (int k = 0; k < width; ++k) {
+            if (cursor + k >= cells.size()) cells.resize(cursor + k + 1, " ");
+            cells[cursor + k] = k == 0 ? character : std::string();
+        }
+        cursor += static_cast<size_t>(width);
     }
-    for (char c : echo) {
-        const bool continuation = (static_cast<uint8_t>(c) & 0xC0) == 0x80;
-        if (utf8 && continuation && !screen.empty())
-            screen.back() += c;
-        else
-            screen.emplace_back(1, c);
+
+    // Writes `echo`: a backspace steps left, every character takes its
+    // columns.
+    void write(const std::string& echo, bool utf8) {
+        for (size_t i = 0; i < echo.size();) {
+            if (echo[i] == '\b') {
+                FUZZ_CHECK(cursor > 0, "a backspace at the start of the line");
+                --cursor;
+                ++i;
+                continue;
+            }
+            size_t length = 1;
+            char32_t c = static_cast<uint8_t>(echo[i]);
+            if (utf8 && c >= 0x80) {
+                length = utf8SequenceAt(echo.substr(i), c);
+                if (length == 0) length = 1;
+            }
+            // C1 controls are characters only in UTF-8 (in code page 437
+            // those bytes are glyphs).
+            const bool control = c < 0x20 || c == 0x7F || (utf8 && c >= 0x80 && c < 0xA0);
+            FUZZ_CHECK(!control, "a control echoed");
+            const int width = utf8 || c < 0x80 ? ::wcwidth(static_cast<wchar_t>(c)) : 1;
+            put(echo.substr(i, length), width < 0 ? 1 : width);
+            i += length;
+        }
     }
+
+    // The cells left of the cursor; everything right of it must be blank.
+    std::vector<std::string> shown() const {
+        for (size_t at = cursor; at < cells.size(); ++at)
+            FUZZ_CHECK(cells[at] == " " || cells[at].empty(), "a cell left behind");
+        return std::vector<std::string>(cells.begin(), cells.begin() + cursor);
+    }
+};
+
+// The line `text` as it shows when typed at once: TABs as blanks, each
+// name byte as escapedName shows it.
+std::vector<std::string> shownText(const std::string& text, Charset charset) {
+    std::string blanked = text;
+    for (char& c : blanked)
+        if (c == '\t') c = ' ';
+    EchoLine line;
+    line.write(escapedName(blanked, charset), charset == Charset::Utf8);
+    return line.shown();
 }
 
 void checkLineEditor(uint8_t settings, fuzz::Input& in) {
@@ -189,7 +221,7 @@ void checkLineEditor(uint8_t settings, fuzz::Input& in) {
     const bool wholeCharacters = (settings & 4) != 0;
     const size_t limit = (settings & 8) ? 255 : 1 + in.below(12);
     LineEditor editor(charset, limit);
-    std::vector<std::string> screen;
+    EchoLine screen;
     while (!in.empty()) {
         const uint8_t op = in.byte();
         std::string echo;
@@ -211,13 +243,14 @@ void checkLineEditor(uint8_t settings, fuzz::Input& in) {
             for (char b : utf8Of(c))
                 echo += editor.type(static_cast<uint8_t>(b));
         }
-        applyEcho(screen, echo, utf8);
+        screen.write(echo, utf8);
         const std::string& text = editor.text();
         FUZZ_CHECK(text.size() <= limit, std::to_string(text.size()));
         for (char c : text)
             FUZZ_CHECK(c == '\t' || (static_cast<uint8_t>(c) >= 0x20 && c != 0x7F), "control byte");
         if (wholeCharacters)
-            FUZZ_CHECK(screen == cellsOf(text, utf8), "the screen does not show the text");
+            FUZZ_CHECK(screen.shown() == shownText(text, charset),
+                       "the screen does not show the text");
     }
 }
 
@@ -253,6 +286,12 @@ void checkNames(uint8_t settings, fuzz::Input& in) {
 }
 
 } // namespace
+
+// Widths as in a UTF-8 terminal, where wide characters take two columns.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Input in(data, size);

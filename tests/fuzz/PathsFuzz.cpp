@@ -10,8 +10,9 @@
 // whole name exists, the result is what realpath(3) says.
 //
 // Splitting must give back the name when put together, with the parts as
-// described; the backup name lies in the same directory, begins with the
-// base name, ends in ".BAK" and never is the name itself. Wildcard matching
+// described; the backup name lies in the same directory, is the name and
+// ".BAK" (or, where that is too long for the host, a start of the name,
+// "~", a checksum and ".BAK") and never is the name itself. Wildcard matching
 // must agree with a table-driven reference matcher.
 //
 // Input: byte 0 selects the check (0-3 expansion, 4 splitting and backup,
@@ -130,10 +131,19 @@ void checkSplit(const std::string& path) {
     FUZZ_CHECK(parts.ext.empty() || firstNonDot != std::string::npos, path);
 
     const std::string backup = host::backupName(path);
-    const std::string stem = parts.dir + parts.base;
-    FUZZ_CHECK(backup.size() >= stem.size() + 4 && backup.compare(0, stem.size(), stem) == 0 &&
-                   backup.compare(backup.size() - 4, 4, ".BAK") == 0,
+    const std::string fileName = parts.base + parts.ext;
+    FUZZ_CHECK(backup.size() >= 4 && backup.compare(backup.size() - 4, 4, ".BAK") == 0,
                path + " -> " + backup);
+    if (fileName.size() + 4 <= NAME_MAX) {
+        FUZZ_CHECK(backup == path + ".BAK", path + " -> " + backup);
+    } else {
+        // Cut to the host's limit: a start of the name, "~", the checksum.
+        const std::string own = backup.substr(parts.dir.size());
+        FUZZ_CHECK(backup.compare(0, parts.dir.size(), parts.dir) == 0 && own.size() <= NAME_MAX &&
+                       own.size() >= 13 && own[own.size() - 13] == '~' &&
+                       fileName.compare(0, own.size() - 13, own, 0, own.size() - 13) == 0,
+                   path + " -> " + backup);
+    }
     FUZZ_CHECK(backup.find('/', parts.dir.size()) == std::string::npos, path + " -> " + backup);
     if (parts.ext != ".BAK") FUZZ_CHECK(backup != path, path);
 }

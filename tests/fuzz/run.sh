@@ -16,7 +16,7 @@ jobs=${3:-1}
 shift $(($# < 3 ? $# : 3))
 here=$(cd "$(dirname "$0")" && pwd)
 names=("$@")
-[ ${#names[@]} -gt 0 ] || names=(input_decoder engine paths fenrox_input printer)
+[ ${#names[@]} -gt 0 ] || names=(input_decoder engine paths fenrox_input printer save)
 
 status=0
 for name in "${names[@]}"; do
@@ -30,6 +30,7 @@ for name in "${names[@]}"; do
     case $name in
     engine) args+=(-max_len=16384) ;;
     printer) args+=(-max_len=20000) ;;
+    save) args+=(-max_len=8192) ;;
     *) args+=(-max_len=4096) ;;
     esac
     [ "$jobs" -gt 1 ] && args+=(-fork="$jobs")

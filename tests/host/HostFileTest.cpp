@@ -174,6 +174,73 @@ TEST_F(HostFileTest, ExamineTellsTheKindAndKeptAttributes) {
     EXPECT_EQ(ioResult(), ENOENT);
 }
 
+TEST_F(HostFileTest, TemporaryNamesAreKnownAgainAndOnlyThoseOfEndedSavesAreRemoved) {
+    File f;
+    std::string made;
+    ASSERT_TRUE(f.createUnique(dir.path("letter.txt"), made, 0600));
+    const std::string entry = made.substr(dir.path().size() + 1);
+    EXPECT_TRUE(isTemporaryOf(entry, "letter.txt")) << entry;
+    EXPECT_FALSE(isTemporaryOf(entry, "letter.tx"));
+    EXPECT_FALSE(isTemporaryOf(entry, "etter.txt"));
+    struct Case {
+        const char* entry;
+        bool temporary;
+    };
+    const Case cases[] = {
+        {".letter.txt.tolmek-123-abcd1234", true},
+        {".letter.txt.tolmek-123-abcd123", false},   // random part too short
+        {".letter.txt.tolmek-123-abcd12345", false}, // too long
+        {".letter.txt.tolmek-123-ABCD1234", false},  // not the alphabet used
+        {".letter.txt.tolmek--abcd1234", false},     // no process id
+        {".letter.txt.tolmek-12345678901-abcd1234", false},
+        {".letter.txt.k3j9a8b2", false},
+        {"letter.txt.tolmek-123-abcd1234", false}, // not hidden
+        {".letter.txt.BAK", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isTemporaryOf(c.entry, "letter.txt"), c.temporary) << c.entry;
+    // A name too long to keep is shortened alike every time, so its
+    // temporaries are known as well.
+    const std::string longName(250, 'n');
+    ASSERT_TRUE(f.createUnique(dir.path(longName), made, 0600));
+    EXPECT_TRUE(isTemporaryOf(made.substr(dir.path().size() + 1), longName));
+    f.close();
+    // This process runs no save now: its own temporaries go, a directory
+    // of such a name stays.
+    EXPECT_EQ(removeLeftovers(dir.path(longName)), 1);
+    EXPECT_EQ(removeLeftovers(dir.path("letter.txt")), 1);
+    ASSERT_EQ(::mkdir(made.c_str(), 0755), 0);
+    EXPECT_EQ(removeLeftovers(dir.path(longName)), 0);
+    EXPECT_EQ(ioResult(), 0);
+}
+
+TEST_F(HostFileTest, ReservingRoomKeepsTheLengthAndTruncatingCuts) {
+    dir.write("f", "0123456789");
+    File f;
+    ASSERT_TRUE(f.openReadWrite(dir.path("f")));
+    ASSERT_TRUE(f.reserve(1 << 20));
+    EXPECT_EQ(f.size(), 10);
+    ASSERT_TRUE(f.truncate(4));
+    EXPECT_EQ(f.size(), 4);
+    ASSERT_TRUE(f.rewind());
+    char buf[8] = {};
+    EXPECT_EQ(f.read(buf, sizeof buf), 4u);
+    EXPECT_EQ(std::string(buf, 4), "0123");
+    FileIdentity a, b;
+    ASSERT_TRUE(f.identity(a));
+    ASSERT_TRUE(fileIdentity(dir.path("f"), b));
+    EXPECT_TRUE(a.sameState(b));
+    EXPECT_EQ(a.links, 1u);
+    std::string link;
+    ASSERT_TRUE(linkToUnique(dir.path("f"), link));
+    ASSERT_TRUE(f.identity(b));
+    EXPECT_EQ(b.links, 2u);
+    EXPECT_TRUE(a.sameState(b)) << "a new link is no change of the file";
+    ASSERT_TRUE(f.write("x", 1) == 1);
+    ASSERT_TRUE(f.identity(b));
+    EXPECT_FALSE(a.sameState(b));
+}
+
 TEST_F(HostFileTest, CreateUniqueMakesANewHiddenFileBesideTheName) {
     const mode_t oldMask = ::umask(022);
     dir.write("letter.txt", "kept");

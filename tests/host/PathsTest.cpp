@@ -8,7 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <string>
+#include <vector>
 
 using namespace host;
 
@@ -131,6 +135,37 @@ TEST(PathSplitTest, SplitAndBackupName) {
         EXPECT_EQ(parts.ext, c.ext);
         EXPECT_EQ(backupName(c.path), c.backup);
     }
+}
+
+TEST(Paths, NamesTooLongForASuffixAreCutWithAChecksum) {
+    const std::string fits(251, 'a');
+    EXPECT_EQ(backupName("/d/" + fits), "/d/" + fits + ".BAK");
+    // 252 to 255 bytes: cut, checksum, suffix, within the limit.
+    std::vector<std::string> seen;
+    for (size_t n : {252u, 253u, 254u, 255u}) {
+        for (char last : {'a', 'b'}) {
+            const std::string name = std::string(n - 1, 'a') + last;
+            const std::string b = backupName("/d/" + name);
+            ASSERT_EQ(b.compare(0, 3, "/d/"), 0);
+            EXPECT_EQ(b.size() - 3, size_t{NAME_MAX}) << b;
+            EXPECT_EQ(b.compare(b.size() - 4, 4, ".BAK"), 0);
+            EXPECT_EQ(b[b.size() - 13], '~');
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), b), 0) << "two names share " << b;
+            seen.push_back(b);
+            // The same name gives the same backup every time.
+            EXPECT_EQ(backupName("/d/" + name), b);
+        }
+    }
+    // The cut falls between characters: no UTF-8 sequence is split.
+    std::string wide;
+    for (int i = 0; i < 84; ++i)
+        wide += "\xe2\x82\xac"; // the euro sign, 3 bytes
+    const std::string fitted = fitName(wide, 4);
+    EXPECT_LE(fitted.size() + 4, size_t{NAME_MAX});
+    const std::string kept = fitted.substr(0, fitted.size() - 9);
+    EXPECT_EQ(kept.size() % 3, 0u);
+    EXPECT_EQ(wide.compare(0, kept.size(), kept), 0);
+    EXPECT_EQ(withSuffix("x", ".SAV"), "x.SAV");
 }
 
 struct WildcardCase {

@@ -23,6 +23,30 @@ const uint8_t* bytesOf(const std::string& s) {
     return reinterpret_cast<const uint8_t*>(s.data());
 }
 
+TEST(Unicode, EscapingForTheTerminalLeavesNoControlOrInvalidByte) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"plain", "/home/user/letter.txt", "/home/user/letter.txt"},
+        {"UTF-8 letters stay", "/d/caf\xc3\xa9 \xe2\x82\xac.txt",
+         "/d/caf\xc3\xa9 \xe2\x82\xac.txt"},
+        {"ESC and BEL of a title sequence", "a\033]2;owned\007b", "a\\033]2;owned\\007b"},
+        {"C0 and DEL", std::string("\0\t\n\x1f\x7f", 5), "\\000\\011\\012\\037\\177"},
+        {"C1 (CSI) in UTF-8",
+         "x\xc2\x9b"
+         "6n",
+         "x\\302\\2336n"},
+        {"a lone C1 byte", "x\x9by", "x\\233y"},
+        {"invalid and truncated bytes", "\xff\xc3", "\\377\\303"},
+        {"a surrogate is not UTF-8", "\xed\xa0\x80", "\\355\\240\\200"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(host::escapeForTerminal(c.text), c.shown) << c.name;
+}
+
 TEST(Unicode, DecodingAcceptsWellFormedSequencesOnly) {
     struct Row {
         const char* name;
@@ -63,6 +87,47 @@ TEST(Unicode, DecodingAcceptsWellFormedSequencesOnly) {
             << r.name;
     }
     EXPECT_TRUE(host::isValidUtf8(std::string()));
+}
+
+// A start of a sequence is what more bytes can complete: checked against
+// decodeUtf8 for every one- and two-byte start and every three-byte start
+// of a four-byte lead. Where the second byte of the completion matters it
+// tries all continuation bytes; further ones are any continuation byte.
+TEST(Unicode, AnIncompleteSequenceIsOneThatMoreBytesComplete) {
+    auto completable = [](const uint8_t* start, size_t n) {
+        for (int second = 0x80; second <= 0xBF; ++second) {
+            uint8_t b[4] = {0x80, 0x80, 0x80, 0x80};
+            for (size_t k = 0; k < n; ++k)
+                b[k] = start[k];
+            if (n < 2) b[1] = static_cast<uint8_t>(second);
+            for (size_t total = n + 1; total <= 4; ++total) {
+                char32_t cp;
+                if (host::decodeUtf8(b, total, cp) == static_cast<int>(total)) return true;
+            }
+            if (n >= 2) break;
+        }
+        return false;
+    };
+    int mismatches = 0;
+    for (int a = 0; a < 256; ++a) {
+        const uint8_t one[1] = {static_cast<uint8_t>(a)};
+        if (host::isUtf8Prefix(one, 1) != completable(one, 1)) ++mismatches;
+        for (int b = 0; b < 256; ++b) {
+            const uint8_t two[2] = {static_cast<uint8_t>(a), static_cast<uint8_t>(b)};
+            if (host::isUtf8Prefix(two, 2) != completable(two, 2)) ++mismatches;
+            if (a < 0xF0 || a > 0xF4) continue;
+            for (int c = 0; c < 256; ++c) {
+                const uint8_t three[3] = {static_cast<uint8_t>(a), static_cast<uint8_t>(b),
+                                          static_cast<uint8_t>(c)};
+                if (host::isUtf8Prefix(three, 3) != completable(three, 3)) ++mismatches;
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+    // Whole sequences are no starts: nothing more is to come.
+    EXPECT_FALSE(host::isUtf8Prefix(bytesOf("\xC3\xA9"), 2));
+    EXPECT_FALSE(host::isUtf8Prefix(bytesOf("\xF0\x9F\x98\x80"), 4));
+    EXPECT_TRUE(host::isUtf8Prefix(bytesOf("\xF0\x9F\x98"), 3));
 }
 
 TEST(Unicode, OneCharacterIsAnExtendedGraphemeCluster) {

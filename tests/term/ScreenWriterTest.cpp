@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -120,12 +121,15 @@ std::vector<VtModel::Cell> expectedRow(const ui::ScreenBuffer& f, int y, const T
 
 // Compares the model's picture with the frame; returns "" or the first
 // difference.
+// Cells of `ignored`, where given, are not compared.
 std::string difference(const VtModel& vt, const ui::ScreenBuffer& frame, const TermCaps& caps,
-                       Charset charset) {
+                       Charset charset,
+                       const std::function<bool(int x, int y)>& ignored = nullptr) {
     if (!vt.error().empty()) return "terminal model: " + vt.error();
     for (int y = 0; y < frame.height(); ++y) {
         const std::vector<VtModel::Cell> wanted = expectedRow(frame, y, caps, charset);
         for (int x = 0; x < frame.width(); ++x) {
+            if (ignored && ignored(x, y)) continue;
             const VtModel::Cell& want = wanted[static_cast<size_t>(x)];
             const VtModel::Cell& got = vt.at(x, y);
             if (got.ch != want.ch || got.fg != want.fg || got.bg != want.bg ||
@@ -612,7 +616,9 @@ TEST_F(ScreenWriterTest, LeaveSequenceResetsAndPutsTheCursorBelowThePicture) {
     std::string s = w.leaveSequence();
     EXPECT_NE(s.find("\033[?25h"), std::string::npos);
     EXPECT_NE(s.find("\033[25H\r\n"), std::string::npos) << s;
-    EXPECT_NE(s.find("\033[2 q"), std::string::npos);
+    // The terminal's own default shape, not terminfo's steady block.
+    EXPECT_NE(s.find("\033[0 q"), std::string::npos) << s;
+    EXPECT_EQ(s.find("\033[2 q"), std::string::npos) << s;
 }
 
 // Puts the UTF-8 text `s` into row y from column x: one cell a character,
@@ -640,9 +646,11 @@ TEST_F(ScreenWriterTest, UnicodeGlyphsAreSentAsTheTerminalShowsThem) {
     };
     const Case cases[] = {
         {"wide character covers two columns", Charset::Utf8, "", "a中b", "a中b"},
-        {"emoji", Charset::Utf8, "", "😀!", "😀!"},
-        {"cluster with its mark", Charset::Utf8, "", "e\u0301x", "e\u0301x"},
-        {"mark alone on a blank", Charset::Utf8, "", "\u0301x", " \u0301x"},
+        // After a character whose width terminals dispute the next cell is
+        // addressed absolutely.
+        {"emoji", Charset::Utf8, "", "😀!", "😀\033[5G!"},
+        {"cluster with its mark", Charset::Utf8, "", "e\u0301x", "e\u0301\033[4Gx"},
+        {"mark alone on a blank", Charset::Utf8, "", "\u0301x", " \u0301\033[4Gx"},
         {"narrow text over a wide character", Charset::Utf8, "中中", "ab", "ab"},
         {"wide character over narrow text", Charset::Utf8, "abcd", "a中", "中"},
         {"no Unicode: look-alike or ?", Charset::Ascii, "", "中é λ", "??e ?"},
@@ -665,6 +673,75 @@ TEST_F(ScreenWriterTest, UnicodeGlyphsAreSentAsTheTerminalShowsThem) {
         vt.feed(out);
         EXPECT_NE(out.find(c.sent), std::string::npos) << out;
         EXPECT_EQ(difference(vt, f, xterm, c.charset), "");
+    }
+}
+
+TEST_F(ScreenWriterTest, DisputedWidthMisdrawsOnlyTheCharactersOwnCells) {
+    // A terminal whose table gives one code point another width than the
+    // program's: after every flush only the cells of the characters holding
+    // it may differ from the frame - not the rest of their row, not the row
+    // below, not the frame's right edge - while the rows are written, edited
+    // in front of and behind such a character, and moved sideways.
+    struct Case {
+        const char* name;
+        const char* text; // row 1 from column 1; it holds the disputed character
+        char32_t cp;      // the code point the terminal measures otherwise
+        int width;        // its width there
+    };
+    const Case cases[] = {
+        {"emoji drawn narrower", "ab\U0001F600cd \U0001F600 ef", 0x1F600, 1},
+        {"spacing vowel sign drawn wider", "x\u0915\u093F yz \u0915\u093F", 0x93F, 1},
+        {"combining mark drawn as a column", "ne\u0301e end", 0x301, 1},
+        {"emoji at the right edge drawn narrower", "abcdefghijklmnop\U0001F600", 0x1F600, 1},
+    };
+    TermCaps noErase = xterm;
+    noErase.ech.clear(); // the cells are cleared with blanks then
+    for (const TermCaps* caps : {&xterm, &noErase}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (caps == &xterm ? "" : ", without ech"));
+            constexpr int width = 20, height = 4;
+            ScreenWriter w(*caps, Charset::Utf8);
+            w.setScreenSize(width, height);
+            VtModel vt(width, height, true, caps->backColorErase);
+            vt.setWidth(c.cp, c.width);
+            ui::ScreenBuffer f(width, height);
+            for (int y = 0; y < height; ++y) {
+                f.at(0, y) = {0xBA, 0x1F};
+                f.at(width - 1, y) = {0xBA, 0x1F};
+            }
+            putText(f, 1, 2, "row below", 0x1E);
+            // The cells of the characters that hold the code point.
+            auto ignored = [&](int x, int y) {
+                for (int at = x; at >= 0 && at >= x - 1; --at) {
+                    const uint32_t g = f.at(at, y).ch;
+                    if (g < ui::unicodeGlyphBase || g == ui::wideTail) continue;
+                    char32_t single;
+                    const std::u32string_view points = ui::glyphCodePoints(g, single);
+                    if (points.find(c.cp) == std::u32string_view::npos) continue;
+                    return at == x || ui::isWideGlyph(g);
+                }
+                return false;
+            };
+            std::string text = c.text;
+            std::string out;
+            auto show = [&](const char* step) {
+                for (int x = 1; x < width - 1; ++x)
+                    f.at(x, 1) = {' ', 0x1E};
+                putUtf8(f, 1, 1, text.substr(0, std::min(text.size(), size_t{64})), 0x1E);
+                f.at(width - 1, 1) = {0xBA, 0x1F}; // the frame's edge stays
+                out.clear();
+                w.flush(f, out);
+                vt.feed(out);
+                EXPECT_EQ(difference(vt, f, *caps, Charset::Utf8, ignored), "") << step;
+            };
+            show("written");
+            text[text.size() - 1] = 'Z';
+            show("edited behind it");
+            text.insert(0, "++");
+            show("moved right by an insertion in front");
+            text.erase(0, 3);
+            show("moved left by a deletion in front");
+        }
     }
 }
 
@@ -807,10 +884,15 @@ TEST_F(ScreenWriterTest, TextWithWideCharactersMovesByWholeCharacters) {
 // Random changes of every kind, replayed on the terminal model: after each
 // flush the model must show the frame. `seed` keeps runs repeatable.
 // Returns how many scroll operations the terminal saw.
-int randomEdits(const TermCaps& caps, Charset charset, int width, int height, unsigned seed) {
+// With `narrowEmoji` the terminal model draws U+1F600 in one column, as a
+// terminal with an old table does: then only that character's cells may
+// differ from the frame.
+int randomEdits(const TermCaps& caps, Charset charset, int width, int height, unsigned seed,
+                bool narrowEmoji = false) {
     ScreenWriter w(caps, charset);
     w.setScreenSize(width, height);
     VtModel vt(width, height, caps.newlineGlitch, caps.backColorErase);
+    if (narrowEmoji) vt.setWidth(0x1F600, 1);
     ui::ScreenBuffer f(width, height);
     std::mt19937 rng(seed);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
@@ -939,7 +1021,13 @@ int randomEdits(const TermCaps& caps, Charset charset, int width, int height, un
         out.clear();
         w.flush(f, out);
         vt.feed(out);
-        std::string diff = difference(vt, f, caps, charset);
+        const uint32_t emoji = ui::glyphOfCodePoint(0x1F600);
+        auto emojiCell = [&](int x, int y) {
+            return f.at(x, y).ch == emoji || (x > 0 && f.at(x - 1, y).ch == emoji);
+        };
+        std::string diff = difference(vt, f, caps, charset,
+                                      narrowEmoji ? std::function<bool(int, int)>(emojiCell)
+                                                  : std::function<bool(int, int)>());
         if (!diff.empty()) {
             ADD_FAILURE() << "step " << step << ": " << diff;
             return 0;
@@ -974,6 +1062,11 @@ TEST_P(RandomEdits, TerminalShowsTheFrame) {
         // be written without scrolling; it is left out.
         if (caps.newlineGlitch) randomEdits(caps, tc.charset, 1, 1, seed);
         randomEdits(caps, tc.charset, 2, 3, seed);
+        if (tc.charset == Charset::Utf8) {
+            SCOPED_TRACE("emoji one column wide on the terminal");
+            randomEdits(caps, tc.charset, 23, 7, seed, true);
+            randomEdits(caps, tc.charset, 2, 3, seed, true);
+        }
     }
     // The moved bands are found wherever the terminal can move rows.
     const bool canMove = !caps.csr.empty() || (!caps.il1.empty() && !caps.dl1.empty());

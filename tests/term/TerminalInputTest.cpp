@@ -2,6 +2,7 @@
 // already there (typeahead) and that looking at it changes no event. The
 // checks run in a child whose controlling terminal is the pseudo-terminal.
 
+#include "platform/host/ChildProcess.h"
 #include "platform/term/Terminal.h"
 #include "platform/ui/Keys.h"
 
@@ -12,8 +13,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -100,6 +103,37 @@ std::string typeaheadChecks(int master) {
 
 TEST(TerminalInputTest, KeysAlreadyThereArePendingALoneEscIsNot) {
     EXPECT_EQ(inChildOnPty(typeaheadChecks), "");
+}
+
+// A request to end makes the termination descriptor readable: a wait
+// without a time limit ends at once, so that the program carries the
+// request out.
+std::string terminationChecks(int) {
+    std::string why;
+    std::unique_ptr<term::Terminal> t = term::Terminal::open(why);
+    if (!t) return "no terminal: " + why;
+    int request[2];
+    if (::pipe(request) != 0) return "no pipe";
+    host::setTerminationFd(request[0]);
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    std::thread asker([&request] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        [[maybe_unused]] ssize_t w = ::write(request[1], "x", 1);
+    });
+    ui::Event ev;
+    const bool got = t->waitEvent(ev, -1);
+    const auto took = Clock::now() - start;
+    asker.join();
+    host::setTerminationFd(-1);
+    if (got || ev.what != ui::evNothing) why += "an event came instead of the end of the wait; ";
+    if (took < std::chrono::milliseconds(90)) why += "the wait ended before the request; ";
+    if (took > std::chrono::milliseconds(2000)) why += "the wait went on after the request; ";
+    return why;
+}
+
+TEST(TerminalInputTest, ARequestToEndEndsTheWait) {
+    EXPECT_EQ(inChildOnPty(terminationChecks), "");
 }
 
 } // namespace

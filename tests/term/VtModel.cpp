@@ -51,7 +51,7 @@ void VtModel::scrollRows(int top, int bottom, int n) {
 void VtModel::repairRow(int y, bool shifted) {
     Cell* row = &cells_[static_cast<size_t>(y) * width_];
     for (int x = 0; x < width_; ++x) {
-        const bool wide = !row[x].tail && host::charWidth(row[x].ch) == 2;
+        const bool wide = !row[x].tail && width(row[x].ch) == 2;
         if (wide && x + 1 < width_ && row[x + 1].tail) {
             ++x;
         } else if (row[x].tail || wide) {
@@ -63,9 +63,15 @@ void VtModel::repairRow(int y, bool shifted) {
     }
 }
 
+int VtModel::width(char32_t cp) const {
+    for (const auto& [point, columns] : widths_)
+        if (point == cp) return columns;
+    return host::charWidth(cp);
+}
+
 void VtModel::put(char32_t ch) {
     if (!needPosition(true, true, "glyph")) return;
-    if (host::charWidth(ch) == 0 && ch >= 0x80) {
+    if (width(ch) == 0 && ch >= 0x80) {
         // A zero-width code point joins the character written last, if
         // nothing came between.
         if (lastX_ < 0) {
@@ -75,7 +81,7 @@ void VtModel::put(char32_t ch) {
         cells_[static_cast<size_t>(lastY_) * width_ + lastX_].marks.push_back(ch);
         return;
     }
-    const bool wide = host::charWidth(ch) == 2;
+    const bool wide = width(ch) == 2;
     if (wide && x_ == width_ - 1 && !pendingWrap_) {
         fail("wide character in the last column");
         return;

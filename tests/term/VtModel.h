@@ -16,6 +16,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace termtest {
@@ -41,6 +42,10 @@ public:
     // scrolled in or inserted take the current colours; otherwise they are
     // blanks in the default colours.
     VtModel(int width, int height, bool newlineGlitch = true, bool bce = false);
+
+    // Makes the model give code point `cp` `width` columns (0, 1 or 2)
+    // instead of host::charWidth's, as a terminal with another table does.
+    void setWidth(char32_t cp, int width) { widths_.emplace_back(cp, width); }
 
     // Interprets `bytes`. Unknown sequences are recorded in error().
     void feed(const std::string& bytes);
@@ -70,6 +75,8 @@ private:
     // Moves rows [top, bottom] up by n (negative: down), filling with blanks.
     void scrollRows(int top, int bottom, int n);
     bool needPosition(bool x, bool y, const char* what);
+    // The columns the model gives `cp`.
+    int width(char32_t cp) const;
 
     int width_, height_;
     bool newlineGlitch_;
@@ -87,6 +94,7 @@ private:
     bool cursorVisible_ = true;
     int cursorStyle_ = 0;
     std::string error_;
+    std::vector<std::pair<char32_t, int>> widths_; // setWidth's
 };
 
 } // namespace termtest

@@ -1,7 +1,8 @@
-// The menu bar and its boxes through the virtual screen: the picture of an
-// open menu, F10, Alt+letter, the mouse, disabled items, and item key codes
-// that win over the focused view.
+// The menu bar and its boxes through the virtual screen, with the menus the
+// editor builds: the picture of an open menu, F10, Alt+letter, the mouse,
+// disabled items, and item key codes that win over the focused view.
 
+#include "app/EditorMenus.h"
 #include "platform/ui/Commands.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Keys.h"
@@ -42,26 +43,6 @@ public:
     bool taken = false;
 };
 
-Menu tolmekMenu() {
-    Menu file;
-    file.item("~O~pen", "F3", kbF3, cmdOpen)
-        .item("~N~ew", cmdNew)
-        .item("~S~ave", "F2", kbF2, cmdSave)
-        .item("Save ~A~s", cmdSaveAs)
-        .separator()
-        .item("~C~hange Dir", cmdChangeDir)
-        .item("~P~rint", "Ctrl-F9", kbCtrlF9, cmdPrint)
-        .item("~D~os Shell", cmdDosShell)
-        .item("~Q~uit", "Alt-X", kbAltX, cmdQuit)
-        .item("", cmdNew)   // no text: left out
-        .item("~Z~ero", 0); // no command: left out
-    Menu edit;
-    edit.standardEditItems().separator().item("~S~how clipboard", cmdShowClipboard);
-    Menu bar;
-    bar.submenu("~F~ile", std::move(file)).submenu("~E~dit", std::move(edit));
-    return bar;
-}
-
 // Records the keys that reach it as the focused view.
 class KeyView : public View {
 public:
@@ -80,9 +61,12 @@ public:
 
 class MenuProgram : public Program {
 public:
-    explicit MenuProgram(Backend& b) : Program(b) { initViews(); }
+    explicit MenuProgram(Backend& b, Menu menu = app::editorMenu())
+        : Program(b), menu_(std::move(menu)) {
+        initViews();
+    }
     Group* createDesktop(const Rect& r) override { return new Desktop(r); }
-    View* createMenuBar(const Rect& r) override { return new MenuBar(r, tolmekMenu()); }
+    View* createMenuBar(const Rect& r) override { return new MenuBar(r, std::move(menu_)); }
     View* createStatusLine(const Rect& r) override {
         return new StatusLine(r, {StatusDef(hcCut, hcClear).key("~F1~ Edit help", kbF1, cmdOk),
                                   StatusDef(0, 0xFFFF)
@@ -98,6 +82,9 @@ public:
         }
     }
     std::vector<uint16_t> commandsSeen;
+
+private:
+    Menu menu_; // until the menu bar takes it
 };
 
 struct MenuTest : ::testing::Test {
@@ -175,6 +162,27 @@ TEST_F(MenuTest, AnOpenMenuShowsLabelsSeparatorsAndDisabledItems) {
     EXPECT_EQ(s.at(1, 5).attr, 0x30); // frame
     // Closed again afterwards: the window is back where the box was.
     EXPECT_NE(readable(screen.row(2).substr(1, 18)), expect[1]);
+}
+
+TEST(MenuBoxTest, ItemsWithoutTextOrCommandAreLeftOut) {
+    SnapshotBackend screen{80, 25};
+    Menu file;
+    file.item("~O~pen", cmdOpen).item("", cmdSave).item("~Z~ero", 0).item("~N~ew", cmdNew);
+    Menu bar;
+    bar.submenu("~F~ile", std::move(file));
+    MenuProgram program(screen, std::move(bar));
+    screen.pushKey(kbAltF);
+    program.run();
+    ASSERT_TRUE(screen.taken);
+    EXPECT_EQ(readable(screen.snapRow(2, 1, 9)), "| Open |");
+    EXPECT_EQ(readable(screen.snapRow(3, 1, 9)), "| New  |");
+    EXPECT_EQ(readable(screen.snapRow(4, 1, 9)), "+------+");
+    // Down goes from Open to New: nothing lies between them.
+    screen.pushKey(kbAltF);
+    screen.pushKey(kbDown);
+    screen.pushKey(kbEnter);
+    program.run();
+    EXPECT_EQ(program.commandsSeen, std::vector<uint16_t>{cmdNew});
 }
 
 TEST_F(MenuTest, KeyboardChoosesThroughF10AltLetterArrowsAndHotLetters) {

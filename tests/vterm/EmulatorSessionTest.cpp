@@ -69,10 +69,6 @@ class SessionTest;
 struct Session {
     std::string name;
     std::function<void(SessionTest&)> script;
-    // Set where today's program is known to let a character of disputed
-    // width move other cells: the case is reported as skipped with this
-    // reason while it does, and passes once it no longer does.
-    std::string knownFault = {};
 };
 
 struct Param {
@@ -424,17 +420,14 @@ std::vector<Param> everySessionOnEveryTerminal(term::Charset charset) {
     return all;
 }
 
-// Every frame must be shown as it is, unless the case expects today's
-// program to let a character of disputed width spread (and one was found).
-void expectTheFrames(const EmulatorBackend& screen, const std::string& knownFault) {
+// Every frame must be shown as it is: where the emulator gives a character
+// another width, only that character's own cells may differ.
+void expectTheFrames(const EmulatorBackend& screen) {
     // A session too short to show anything checks nothing.
     EXPECT_GT(screen.framesCompared(), 10);
     // What the emulator does not know the writer must not send.
     EXPECT_TRUE(screen.emulator().unrecognised().empty()) << screen.report();
-    if (screen.differingFrames() == 0) return;
-    if (!knownFault.empty() && !screen.disputed().empty())
-        GTEST_SKIP() << "known fault: " << knownFault << "\n" << screen.report();
-    ADD_FAILURE() << screen.report();
+    EXPECT_EQ(screen.differingFrames(), 0) << screen.report();
 }
 
 std::string paramName(const ::testing::TestParamInfo<Param>& info) {
@@ -449,7 +442,7 @@ TEST_P(SessionTest, EmulatorShowsEveryFrame) {
     ASSERT_NE(screen, nullptr);
     RecordProperty("frames", screen->framesCompared());
     RecordProperty("bytes", static_cast<int>(screen->bytesSent()));
-    expectTheFrames(*screen, GetParam().session.knownFault);
+    expectTheFrames(*screen);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, SessionTest,
@@ -508,20 +501,6 @@ std::vector<Param> everyDisputedCharacterOnEveryTerminal() {
                 t.key(ui::kbHome);
                 t.run();
             };
-            std::string points;
-            const auto* p = reinterpret_cast<const uint8_t*>(c.data());
-            for (size_t at = 0; at < c.size();) {
-                char32_t cp = 0;
-                const int len = host::decodeUtf8(p + at, c.size() - at, cp);
-                at += len > 0 ? static_cast<size_t>(len) : 1;
-                char buf[16];
-                std::snprintf(buf, sizeof buf, " U+%04X", static_cast<unsigned>(cp));
-                points += buf;
-            }
-            s.knownFault = "the writer continues a row after " + s.name + " (" + points.substr(1) +
-                           "), a character of disputed width, with relative moves and the "
-                           "automatic wrap, so where the emulator gives it another width the "
-                           "rest of the row and the rows below it move";
             all.push_back(Param{s, term});
         }
     return all;

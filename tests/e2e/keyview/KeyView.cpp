@@ -1,11 +1,13 @@
 // keyview: a test tool that shows what the terminal layer makes of the
-// input. Each decoded event gets a numbered line (key code, modifiers, the
-// emulated keyboard flags; mouse kind, cell, buttons, double click, wheel);
-// a resize adds a size line. F12 ends it, F11 makes it crash (abort). The
-// end-to-end test drives it in tmux and reads the lines back.
+// input, as the program gets it from its event loop. Each event gets a
+// numbered line (key code, modifiers, the emulated keyboard flags; mouse
+// kind, cell, buttons, double click, wheel); a resize adds a size line. F12
+// ends it, F11 makes it crash (abort). The end-to-end test drives it in tmux
+// and reads the lines back.
 
 #include "platform/host/BiosDataArea.h"
 #include "platform/term/Terminal.h"
+#include "platform/ui/Program.h"
 
 #include <unistd.h>
 
@@ -53,20 +55,52 @@ std::string describe(int number, const ui::Event& ev) {
     return buf;
 }
 
-void draw(ui::ScreenBuffer& frame, const std::string& title, const std::deque<std::string>& log) {
-    for (int y = 0; y < frame.height(); ++y)
-        for (int x = 0; x < frame.width(); ++x)
-            frame.at(x, y) = ui::Cell{' ', static_cast<uint8_t>(y == 0 ? 0x70 : 0x07)};
-    auto put = [&](int y, const std::string& s) {
-        for (int x = 0; x < frame.width() && x < static_cast<int>(s.size()); ++x)
-            frame.at(x, y).ch = static_cast<uint8_t>(s[x]);
-    };
-    put(0, title);
-    int rows = frame.height() - 1;
-    int first = static_cast<int>(log.size()) - rows;
-    for (int i = std::max(0, first), y = 1; i < static_cast<int>(log.size()); ++i, ++y)
-        put(y, log[i]);
-}
+// The event loop of the program with nothing but the log on the screen.
+class KeyViewProgram : public ui::Program {
+public:
+    explicit KeyViewProgram(term::Terminal& terminal)
+        : ui::Program(terminal), terminal_(terminal), shownSize_(size()) {}
+
+    void add(std::string line) {
+        log_.push_back(std::move(line));
+        while (log_.size() > 200)
+            log_.pop_front();
+        drawView();
+    }
+
+    // A new size (the loop follows it before it draws) adds its line.
+    void draw() override {
+        const ui::Point now(frame_.width(), frame_.height());
+        if (now != shownSize_) {
+            shownSize_ = now;
+            char line[64];
+            std::snprintf(line, sizeof line, "#%04d size %dx%d", ++number, now.x, now.y);
+            log_.push_back(line);
+        }
+        for (int y = 0; y < frame_.height(); ++y)
+            for (int x = 0; x < frame_.width(); ++x)
+                frame_.at(x, y) = ui::Cell{' ', static_cast<uint8_t>(y == 0 ? 0x70 : 0x07)};
+        auto put = [&](int y, const std::string& s) {
+            for (int x = 0; x < frame_.width() && x < static_cast<int>(s.size()); ++x)
+                frame_.at(x, y).ch = static_cast<uint8_t>(s[x]);
+        };
+        char title[128];
+        std::snprintf(title, sizeof title, "keyview ready pid %d size %dx%d utf8 %d  F12 ends",
+                      static_cast<int>(getpid()), now.x, now.y, terminal_.isUtf8() ? 1 : 0);
+        put(0, title);
+        int rows = frame_.height() - 1;
+        int first = static_cast<int>(log_.size()) - rows;
+        for (int i = std::max(0, first), y = 1; i < static_cast<int>(log_.size()); ++i, ++y)
+            put(y, log_[i]);
+    }
+
+    int number = 0; // of the last line
+
+private:
+    term::Terminal& terminal_;
+    ui::Point shownSize_;
+    std::deque<std::string> log_;
+};
 
 } // namespace
 
@@ -81,32 +115,17 @@ int main() {
         std::fprintf(stderr, "keyview: %s\n", why.c_str());
         return 2;
     }
-    std::deque<std::string> log;
-    int number = 0;
-    ui::ScreenBuffer frame;
-    for (;;) {
-        const ui::Point size = terminal->screenSize();
-        if (frame.width() != size.x || frame.height() != size.y) frame.resize(size.x, size.y);
-        char title[128];
-        std::snprintf(title, sizeof title, "keyview ready pid %d size %dx%d utf8 %d  F12 ends",
-                      static_cast<int>(getpid()), size.x, size.y, terminal->isUtf8() ? 1 : 0);
-        draw(frame, title, log);
-        terminal->flush(frame);
-        ui::Event ev;
-        if (!terminal->waitEvent(ev, -1)) {
-            const ui::Point now = terminal->screenSize();
-            if (now.x != size.x || now.y != size.y) {
-                char line[64];
-                std::snprintf(line, sizeof line, "#%04d size %dx%d", ++number, now.x, now.y);
-                log.push_back(line);
-            }
-            continue;
+    {
+        KeyViewProgram program(*terminal);
+        program.drawView();
+        for (;;) {
+            ui::Event ev;
+            program.getEvent(ev);
+            if (ev.what == ui::evNothing) continue;
+            if (ev.what == ui::evKeyDown && ev.keyDown.keyCode == 0x8600) break;        // F12
+            if (ev.what == ui::evKeyDown && ev.keyDown.keyCode == 0x8500) std::abort(); // F11
+            program.add(describe(++program.number, ev));
         }
-        if (ev.what == ui::evKeyDown && ev.keyDown.keyCode == 0x8600) break;        // F12
-        if (ev.what == ui::evKeyDown && ev.keyDown.keyCode == 0x8500) std::abort(); // F11
-        log.push_back(describe(++number, ev));
-        while (log.size() > 200)
-            log.pop_front();
     }
     return 0;
 }
