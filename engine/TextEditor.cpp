@@ -73,7 +73,11 @@ TextEditor::~TextEditor() {
 // --- the text block -------------------------------------------------------------
 
 void TextEditor::allocateBuffer() {
-    if (!host::blockAllocator().allocate(buffer, capacity)) buffer = nullptr;
+    allocateBlock(capacity);
+}
+
+void TextEditor::allocateBlock(uint16_t size) {
+    if (!host::blockAllocator().allocate(buffer, size)) buffer = nullptr;
 }
 
 void TextEditor::releaseBuffer() {
@@ -249,20 +253,6 @@ int asciiColumns(int column, const uint8_t* q, const uint8_t* end) {
     }
     return column;
 }
-
-// The first byte from 0x80 among q .. end, or end.
-const uint8_t* firstHighByte(const uint8_t* q, const uint8_t* end) {
-    constexpr uint64_t highBits = 0x8080808080808080ull;
-    while (end - q >= 8) {
-        uint64_t v;
-        std::memcpy(&v, q, 8);
-        if (v & highBits) break;
-        q += 8;
-    }
-    while (q < end && *q < 0x80)
-        ++q;
-    return q;
-}
 } // namespace
 
 int TextEditor::columnOf(uint16_t s, uint16_t p, int column) const {
@@ -283,7 +273,7 @@ int TextEditor::columnOf(uint16_t s, uint16_t p, int column) const {
         const bool beforeGap = q < cursor;
         const uint8_t* base = beforeGap ? buffer : buffer + gapSize;
         const uint16_t runEnd = beforeGap ? std::min(p, cursor) : p;
-        const uint16_t high = static_cast<uint16_t>(firstHighByte(base + q, base + runEnd) - base);
+        const uint16_t high = static_cast<uint16_t>(q + host::asciiPrefix(base + q, runEnd - q));
         if (high == p) {
             // The last byte may begin a character that goes on after p
             // (a letter with a spacing mark or an emoji modifier).

@@ -317,6 +317,11 @@ protected:
     // Allocates the block through allocateBuffer(), sets `valid` (raising
     // dcNoMemory without a block) and empties the text.
     void setUpBuffer();
+    // Sets `buffer` to a new block of `size` bytes from host::blockAllocator(),
+    // or leaves it absent; `capacity` is left as it is. The one place blocks
+    // are obtained: an allocateBuffer() of a derived editor only chooses the
+    // size.
+    void allocateBlock(uint16_t size);
     // Resizes the block to exactly `newCapacity` bytes (at least the content
     // size) with the allocator of host::blockAllocator(): grows the block
     // first (false on failure, nothing changed), moves the tail to the new
