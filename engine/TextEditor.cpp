@@ -73,7 +73,11 @@ TextEditor::~TextEditor() {
 // --- the text block -------------------------------------------------------------
 
 void TextEditor::allocateBuffer() {
-    if (!host::blockAllocator().allocate(buffer, capacity)) buffer = nullptr;
+    allocateBlock(capacity);
+}
+
+void TextEditor::allocateBlock(uint16_t size) {
+    if (!host::blockAllocator().allocate(buffer, size)) buffer = nullptr;
 }
 
 void TextEditor::releaseBuffer() {
@@ -176,71 +180,6 @@ uint16_t TextEditor::stepBack(uint16_t p) const {
     return static_cast<uint16_t>(p - prevCharLength(p));
 }
 
-bool TextEditor::gapStartsCharacter() const {
-    if (cursor >= length) return true;
-    const uint8_t* after = buffer + cursor + gapSize;
-    if (after[0] < 0x80) return true;
-    // A continuation byte may belong to a sequence begun before the gap, a
-    // zero-width code point to the character before it; a lead byte that
-    // starts no valid sequence, or a character with a width, starts one.
-    if (after[0] < 0xC0) return false;
-    // Whether the code point after the gap joins the one before it: the
-    // bytes around the gap in one piece answer.
-    uint8_t around[8];
-    const size_t before = std::min<size_t>(cursor, 4);
-    const size_t behind = std::min<size_t>(length - cursor, 4);
-    std::memcpy(around, buffer + cursor - before, before);
-    std::memcpy(around + before, after, behind);
-    return host::beginsCharacter(around, before + behind, before);
-}
-
-host::Utf8Char TextEditor::charAt(uint16_t p, const uint8_t** where, std::string* spill) const {
-    // The bytes from p on lie in one piece up to the gap or the end of the
-    // text. Reading the next code point looks at up to four bytes past the
-    // character: closer to the gap than that, it may have been cut short.
-    const bool beforeGap = p < cursor;
-    const uint8_t* at = buffer + (beforeGap ? 0 : gapSize) + p;
-    const size_t inPiece = (beforeGap ? cursor : length) - p;
-    const host::Utf8Char c = host::nextUtf8Char(at, inPiece);
-    if (beforeGap && inPiece - c.bytes < 4 && !gapStartsCharacter())
-        return charAcrossGap(p, where, spill);
-    if (where) *where = at;
-    return c;
-}
-
-host::Utf8Char TextEditor::charAcrossGap(uint16_t p, const uint8_t** where,
-                                         std::string* spill) const {
-    // The character reaches the gap and may go on after it: read it from a
-    // copy of its bytes in one piece. Bytes after its first are never
-    // ASCII, so the copy ends at the first ASCII byte after the gap.
-    std::string local;
-    std::string& bytes = spill ? *spill : local;
-    bytes.assign(reinterpret_cast<const char*>(buffer + p), cursor - p);
-    for (uint16_t q = cursor; q < length && buffer[q + gapSize] >= 0x80; ++q)
-        bytes.push_back(static_cast<char>(buffer[q + gapSize]));
-    const auto* copy = reinterpret_cast<const uint8_t*>(bytes.data());
-    if (where) *where = copy;
-    return host::nextUtf8Char(copy, bytes.size());
-}
-
-uint16_t TextEditor::prevCharLength(uint16_t p) const {
-    if (p <= cursor) return static_cast<uint16_t>(host::prevUtf8CharLength(buffer, p));
-    if (gapStartsCharacter())
-        return static_cast<uint16_t>(
-            host::prevUtf8CharLength(buffer + cursor + gapSize, p - cursor));
-    // The character may have begun before the gap: read the bytes from the
-    // last ASCII byte before it (where a character always begins) in one
-    // piece.
-    uint16_t from = cursor;
-    while (from > 0 && buffer[from - 1] >= 0x80)
-        --from;
-    if (from > 0) --from;
-    std::string bytes(reinterpret_cast<const char*>(buffer + from), cursor - from);
-    bytes.append(reinterpret_cast<const char*>(buffer + cursor + gapSize), p - cursor);
-    return static_cast<uint16_t>(
-        host::prevUtf8CharLength(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-}
-
 bool TextEditor::isCharBoundary(uint16_t p) const {
     if (kind == TextKind::Bytes || p == 0 || p >= length || byteAt(p) < 0x80) return true;
     return stepForward(stepBack(p)) == p;
@@ -314,20 +253,6 @@ int asciiColumns(int column, const uint8_t* q, const uint8_t* end) {
     }
     return column;
 }
-
-// The first byte from 0x80 among q .. end, or end.
-const uint8_t* firstHighByte(const uint8_t* q, const uint8_t* end) {
-    constexpr uint64_t highBits = 0x8080808080808080ull;
-    while (end - q >= 8) {
-        uint64_t v;
-        std::memcpy(&v, q, 8);
-        if (v & highBits) break;
-        q += 8;
-    }
-    while (q < end && *q < 0x80)
-        ++q;
-    return q;
-}
 } // namespace
 
 int TextEditor::columnOf(uint16_t s, uint16_t p, int column) const {
@@ -348,7 +273,7 @@ int TextEditor::columnOf(uint16_t s, uint16_t p, int column) const {
         const bool beforeGap = q < cursor;
         const uint8_t* base = beforeGap ? buffer : buffer + gapSize;
         const uint16_t runEnd = beforeGap ? std::min(p, cursor) : p;
-        const uint16_t high = static_cast<uint16_t>(firstHighByte(base + q, base + runEnd) - base);
+        const uint16_t high = static_cast<uint16_t>(q + host::asciiPrefix(base + q, runEnd - q));
         if (high == p) {
             // The last byte may begin a character that goes on after p
             // (a letter with a spacing mark or an emoji modifier).
@@ -435,7 +360,7 @@ uint16_t TextEditor::offsetAtColumn(uint16_t p, int c, int* reached) const {
         // Read in place, unless it ends close enough to the gap to go on
         // after it.
         host::Utf8Char ch = host::nextUtf8Char(piece + p, end - p);
-        if (beforeGap && end - p - ch.bytes < 4) ch = charAt(p);
+        if (beforeGap && TextReader::nearGap(end - p, ch.bytes)) ch = charAt(p);
         column += b == TAB ? 1 : ch.width;
         last = ch.bytes;
         p = static_cast<uint16_t>(p + last);
@@ -468,7 +393,30 @@ void TextEditor::resetText(uint16_t n) {
     undoDeleted = 0;
     undoInserted = 0;
     modified = false;
+#ifndef NDEBUG
+    checkInvariants();
+#endif
     requestUpdate(redrawView);
+}
+
+void TextEditor::checkInvariants() const {
+    // The gap fills the block but for the text, and holds the undo bytes.
+    assert(length <= capacity);
+    assert(gapSize == capacity - length);
+    assert(undoDeleted <= gapSize);
+    // The gap sits at the cursor, which is one end of the selection; only
+    // an insertion that did not fit leaves it after the emptied selection,
+    // until the next insertion or cursor move.
+    assert(cursor <= length);
+    assert(selectionStart <= selectionEnd && selectionEnd <= length);
+    assert(cursor == selectionStart || cursor == selectionEnd ||
+           (selectionStart == selectionEnd && selectionEnd < cursor));
+    // The current run inserted bytes before the cursor only.
+    assert(undoInserted <= cursor);
+    // The remembered line start lies in the text, as does the cursor's line.
+    assert(topPtr <= length && topLine >= 0 && topLine < extent.y);
+    assert(cursorPos.y >= 0 && cursorPos.y < extent.y);
+    assert(extent.x == rowCells);
 }
 
 } // namespace engine

@@ -25,7 +25,9 @@
 #include "engine/EditorDialog.h"
 #include "engine/KeyMaps.h"
 #include "engine/PositionDisplay.h"
+#include "engine/RowCache.h"
 #include "engine/SearchSettings.h"
+#include "engine/TextReader.h"
 #include "platform/ui/Commands.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/Geometry.h"
@@ -36,10 +38,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace host {
-struct Utf8Char;
-}
 
 namespace engine {
 
@@ -91,6 +89,8 @@ enum class TextKind : uint8_t {
     Utf8,  // a code point with the zero-width ones after it, 1 or 2 columns;
            // a byte that is not part of valid UTF-8 is a character of its own
 };
+
+template <TextKind> class RowFormatter;
 
 class TextEditor : public ui::View {
 public:
@@ -305,7 +305,7 @@ public:
 
     // The row buffer holds this many cells; text columns from here on are
     // never shown.
-    static constexpr int rowCells = 256;
+    static constexpr int rowCells = RowCache::cellsPerRow;
 
 protected:
     struct DeferBufferSetup {};
@@ -317,6 +317,11 @@ protected:
     // Allocates the block through allocateBuffer(), sets `valid` (raising
     // dcNoMemory without a block) and empties the text.
     void setUpBuffer();
+    // Sets `buffer` to a new block of `size` bytes from host::blockAllocator(),
+    // or leaves it absent; `capacity` is left as it is. The one place blocks
+    // are obtained: an allocateBuffer() of a derived editor only chooses the
+    // size.
+    void allocateBlock(uint16_t size);
     // Resizes the block to exactly `newCapacity` bytes (at least the content
     // size) with the allocator of host::blockAllocator(): grows the block
     // first (false on failure, nothing changed), moves the tail to the new
@@ -327,27 +332,23 @@ protected:
 private:
     TextKind kind = TextKind::Bytes;
 
-    // The character of a UTF-8 text at p (p < length), read across the gap.
-    // With `where`, *where is set to its bytes in one piece: in the block,
-    // or in `spill` when the gap divides them.
+    // The gap-aware reader of this text as it is now (see TextReader.h).
+    TextReader reader() const { return TextReader(buffer, cursor, gapSize, length); }
+    // TextReader's reads of this text.
     host::Utf8Char charAt(uint16_t p, const uint8_t** where = nullptr,
-                          std::string* spill = nullptr) const;
-    // The character of a UTF-8 text at p (p < cursor) that the gap may
-    // divide, read whole; `where` and `spill` as for charAt().
-    host::Utf8Char charAcrossGap(uint16_t p, const uint8_t** where, std::string* spill) const;
-    // The same, with the glyph that shows it.
-    host::Utf8Char charAcrossGap(uint16_t p, uint32_t& glyph) const;
+                          std::string* spill = nullptr) const {
+        return reader().charAt(p, where, spill);
+    }
+    host::Utf8Char charAcrossGap(uint16_t p, uint32_t& glyph) const {
+        return reader().charAcrossGap(p, glyph);
+    }
+    uint16_t prevCharLength(uint16_t p) const { return reader().prevCharLength(p); }
+    bool gapStartsCharacter() const { return reader().gapStartsCharacter(); }
     // Stores the cells of the character `c` at p, wider than two columns,
     // in the colour `attr`: its parts (ui::widePartGlyphs), its first cell
     // at cells[from], those of cells [0, end) alone; half a part is blank.
     void putWideParts(ui::Cell* cells, uint16_t p, const host::Utf8Char& c, uint8_t attr, int from,
                       int end) const;
-    // The length of the character of a UTF-8 text that ends at p (p > 0),
-    // the text read as if it ended at p.
-    uint16_t prevCharLength(uint16_t p) const;
-    // Whether the gap, at `cursor`, lies between two characters for certain:
-    // what follows it starts a character whatever precedes it.
-    bool gapStartsCharacter() const;
     // Whether a character of the text begins (or the text ends) at p.
     bool isCharBoundary(uint16_t p) const;
     // For an insertion at the cursor into a UTF-8 text, about to be made: a
@@ -376,9 +377,8 @@ private:
     // begins at that column of its line (p then is no line start).
     uint16_t formatRow(ui::Cell* cells, int room, uint16_t p, int skip, int w, const RowRuns& runs,
                        int startColumn = 0) const;
-    template <TextKind K>
-    uint16_t formatRowOf(ui::Cell* cells, int room, uint16_t p, int skip, int w,
-                         const RowRuns& runs, int startColumn) const;
+    // The formatter of formatRow(), in steps (TextEditorDisplay.cpp).
+    template <TextKind> friend class RowFormatter;
     static constexpr uint16_t lineEndNotReached = 0xFFFF;
 
     // The first shown line as the last draw found it (its number and where
@@ -390,38 +390,21 @@ private:
     uint16_t shownTopPtr = 0;
     uint16_t editedFrom = 0;
 
-    // The rows painted while nothing is selected, kept by line number so
-    // that a scroll or an edit of one line formats only the lines it brings
-    // into view or changed. Line n lives in slot n % the view's height.
-    struct CachedRow {
-        int line = -1;         // the text line held; -1: none
-        int16_t columns = 0;   // cells[0 .. columns) hold its columns
-        bool complete = false; // it ended inside them: blanks follow
-        uint16_t bytes = 0;    // from its start to the next line's start
-        // Formatting may go on from the character `resumeBytes` after the
-        // line start, which begins at column resumeColumn <= columns.
-        int16_t resumeColumn = 0;
-        uint16_t resumeBytes = 0;
-        ui::Cell cells[rowCells];
-    };
-    std::vector<CachedRow> rowCache;
-    uint16_t rowCacheColours = 0; // the colour pair the cells were made in
-    uint32_t widthsLaidOut = 0;   // host::widthGeneration() the rows were made at
+    // The rows painted while nothing is selected (see RowCache.h).
+    RowCache rowCache;
+    uint32_t widthsLaidOut = 0; // host::widthGeneration() the kept rows were made at
     // Paints `count` rows from view row `row`, showing text lines from
     // `line`, which starts at p; through the row cache when nothing is
     // selected, else as paintRows().
     void paintLines(int16_t row, int16_t count, uint16_t p, int line);
-    // Forgets the kept row of `line` alone, or of it and all lines after.
-    enum class Reach { Line, LineAndAfter };
-    void forgetRows(int line, Reach reach);
-    // After `count` bytes without a line end were inserted into `line`, whose
-    // characters before the one `anchorBytes` after the line start, at column
-    // anchorColumn, stayed as they were: its kept row keeps those columns.
-    void keepRowUpTo(int line, uint16_t anchorBytes, int anchorColumn, uint16_t count);
-    // The kept row of `line`, or nullptr.
-    const CachedRow* cachedRow(int line) const;
     // The start of line `to`, found from p, the start of line `from`.
     uint16_t lineStartFrom(uint16_t p, int from, int to) const;
+    // Asserts what holds between user actions: the gap fills the block
+    // but for the text and holds the undo bytes, the cursor is one end of
+    // the selection (or, after an insertion that did not fit, after the
+    // emptied selection), the remembered positions lie in the text. Debug builds
+    // call it at the end of each action (NDEBUG makes it a no-op).
+    void checkInvariants() const;
     // The shared part of the constructors.
     void initView(ui::ScrollBar* hScrollBar, ui::ScrollBar* vScrollBar, PositionDisplay* indicator,
                   uint16_t bufSize);

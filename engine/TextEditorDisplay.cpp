@@ -72,7 +72,7 @@ void TextEditor::draw() {
         // the way.
         auto allKept = [this](int from, int to) {
             for (int line = std::min(from, to); line < std::max(from, to); ++line)
-                if (!cachedRow(line)) return false;
+                if (!rowCache.find(line)) return false;
             return true;
         };
         if (shownTopPtr < editedFrom &&
@@ -101,10 +101,7 @@ void TextEditor::paintLines(int16_t row, int16_t count, uint16_t p, int line) {
         return;
     }
     const uint16_t colours = getColor(0x0201);
-    if (rowCache.size() != static_cast<size_t>(h) || rowCacheColours != colours) {
-        rowCache.assign(static_cast<size_t>(h), CachedRow{});
-        rowCacheColours = colours;
-    }
+    rowCache.fit(h, colours);
     const int w = width();
     const int sx = std::clamp<int>(scrollPos.x, 0, rowCells);
     const int shown = std::clamp(rowCells - sx, 0, w);
@@ -112,15 +109,7 @@ void TextEditor::paintLines(int16_t row, int16_t count, uint16_t p, int line) {
     const RowRuns runs = rowRuns(colours);
     const ui::Cell blank{' ', static_cast<uint8_t>(colours & 0xFF)};
     for (; count > 0; --count, ++row, ++line) {
-        CachedRow& c = rowCache[static_cast<size_t>(line % h)];
-        if (c.line != line) {
-            // Made afresh below, whatever the columns needed.
-            c.line = line;
-            c.columns = -1;
-            c.complete = false;
-            c.resumeColumn = 0;
-            c.resumeBytes = 0;
-        }
+        RowCache::Row& c = rowCache.rowFor(line);
         if (c.columns < need) {
             if (c.complete) {
                 // Past its end a line is blank in the normal colour.
@@ -152,48 +141,14 @@ void TextEditor::paintLines(int16_t row, int16_t count, uint16_t p, int line) {
     }
 }
 
-void TextEditor::forgetRows(int line, Reach reach) {
-    if (rowCache.empty() || line < 0) return;
-    if (reach == Reach::Line) {
-        CachedRow& c = rowCache[static_cast<size_t>(line) % rowCache.size()];
-        if (c.line == line) c.line = -1;
-        return;
-    }
-    for (CachedRow& c : rowCache)
-        if (c.line >= line) c.line = -1;
-}
-
-void TextEditor::keepRowUpTo(int line, uint16_t anchorBytes, int anchorColumn, uint16_t count) {
-    if (rowCache.empty() || line < 0) return;
-    CachedRow& c = rowCache[static_cast<size_t>(line) % rowCache.size()];
-    if (c.line != line) return;
-    // The columns from the anchor on are formatted again; where the row did
-    // not reach that far yet, from where it could go on before.
-    if (anchorColumn <= c.columns) {
-        c.columns = static_cast<int16_t>(anchorColumn);
-        c.resumeColumn = static_cast<int16_t>(anchorColumn);
-        c.resumeBytes = anchorBytes;
-    } else {
-        c.columns = c.resumeColumn;
-    }
-    c.complete = false;
-    c.bytes = static_cast<uint16_t>(c.bytes + count);
-}
-
-const TextEditor::CachedRow* TextEditor::cachedRow(int line) const {
-    if (rowCache.empty() || line < 0) return nullptr;
-    const CachedRow& c = rowCache[static_cast<size_t>(line) % rowCache.size()];
-    return c.line == line ? &c : nullptr;
-}
-
 uint16_t TextEditor::lineStartFrom(uint16_t p, int from, int to) const {
     // A kept row knows how far its line reaches; others are searched.
     for (; from < to; ++from) {
-        const CachedRow* c = cachedRow(from);
+        const RowCache::Row* c = rowCache.find(from);
         p = c ? static_cast<uint16_t>(p + c->bytes) : nextLineStart(p);
     }
     while (from > to) {
-        const CachedRow* c = cachedRow(--from);
+        const RowCache::Row* c = rowCache.find(--from);
         p = c ? static_cast<uint16_t>(p - c->bytes) : prevLineStart(p);
     }
     return p;
@@ -238,19 +193,286 @@ TextEditor::RowRuns TextEditor::rowRuns(uint16_t colours) const {
                    {normal, selected, selected, normal}};
 }
 
+// Formats one row of a text, as TextEditor::formatRow() says, in named steps:
+// runs of plain bytes (one cell each), the characters of a UTF-8 text that
+// begin with a byte from 0x80 on, TABs, and the padding after the line's
+// end. A byte text makes one cell of every byte but CR and TAB. A UTF-8 text
+// does so for its ASCII bytes too, except one that a byte from 0x80 follows
+// (it may begin a character with marks); from there each character is read
+// whole (across the gap where it lies on both sides), drawn in the colour of
+// the run it begins in, and takes its width.
+//
+// `column` counts the line's columns from 0; column c goes to cell c - skip,
+// so the columns left of `skip` are counted but never stored. Every step is
+// inlined into format(), which keeps the formatter's state in registers.
+template <TextKind K> class RowFormatter {
+public:
+    RowFormatter(const TextEditor& editor, ui::Cell* cells, int room, int skip, int w,
+                 int startColumn)
+        : ed(editor), cells(cells), skip(skip), w(std::min(w, TextEditor::rowCells)),
+          column(startColumn)
+#if defined(__SSE2__)
+          ,
+          wideUpTo(skip + room - 16)
+#endif
+    {
+        (void)room;
+    }
+
+    // The row from p, through the four runs; the offset of the CR that ended
+    // the line (`length` for the text's last line), or lineEndNotReached.
+    [[gnu::always_inline]] uint16_t format(uint16_t p, const TextEditor::RowRuns& runs) {
+        if (w <= skip) return TextEditor::lineEndNotReached;
+        q = p;
+        // The text's last line has no CR and is padded in the normal colour.
+        pad = runs.attrs[3];
+        lineEnd = ed.length;
+        for (int run = 0; run < 4; ++run) {
+            if (q >= runs.ends[run]) continue;
+            const Outcome o = formatRun(run, runs.ends[run], runs.attrs[run]);
+            if (o == Outcome::RowFull) return TextEditor::lineEndNotReached;
+            if (o == Outcome::LineEnded) break;
+        }
+        return padLine();
+    }
+
+private:
+    static constexpr bool utf8 = K == TextKind::Utf8;
+
+    enum class Outcome : uint8_t {
+        GoOn,      // the step is done, the row goes on where it left src
+        RowFull,   // the last shown column is filled
+        LineEnded, // a CR ended the line
+        RunEnded,  // the run is done; q is where the next one goes on
+    };
+
+    // Up to sixteen plain bytes from src on (neither CR nor TAB, in a UTF-8
+    // text nor from 0x80 on); with SSE2, `bytes` holds the sixteen from src
+    // when `loaded`.
+    struct PlainBytes {
+        int count = 0;
+#if defined(__SSE2__)
+        bool loaded = false;
+        __m128i bytes = _mm_setzero_si128();
+#endif
+    };
+
+    // One run, offsets q .. end, each character that begins in it in `attr`.
+    [[gnu::always_inline]] Outcome formatRun(int run, uint16_t end, uint8_t attr) {
+        const uint8_t* base = ed.buffer + (run < 2 ? 0 : ed.gapSize);
+        const uint8_t* src = base + q;
+        const uint8_t* stop = base + end;
+        while (src < stop) {
+            PlainBytes plain = plainBytes(src, stop, base);
+            Outcome o;
+            if (plain.count > 0)
+                o = storePlain(src, stop, plain, attr);
+            else if (utf8 && *src != CR && *src != TAB)
+                o = formatChars(src, base, run, end, attr);
+            else if (*src == CR)
+                return endLine(src, base, attr);
+            else
+                o = storeTab(src, attr);
+            if (o != Outcome::GoOn) return o;
+        }
+        q = static_cast<size_t>(stop - base);
+        return Outcome::RunEnded;
+    }
+
+    [[gnu::always_inline]] PlainBytes plainBytes(const uint8_t* src, const uint8_t* stop,
+                                                 const uint8_t* base) const {
+        PlainBytes plain;
+#if defined(__SSE2__)
+        plain.loaded = stop - src >= 16;
+        if (plain.loaded) {
+            plain.bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+            int special = specialMask(plain.bytes);
+            if constexpr (utf8) special |= _mm_movemask_epi8(plain.bytes);
+            plain.count = special ? __builtin_ctz(static_cast<unsigned>(special)) : 16;
+        } else
+#endif
+        {
+            const int left = static_cast<int>(std::min<std::ptrdiff_t>(stop - src, 16));
+            while (plain.count < left && src[plain.count] != CR && src[plain.count] != TAB &&
+                   (!utf8 || src[plain.count] < 0x80))
+                ++plain.count;
+        }
+        if constexpr (utf8) {
+            // The last plain byte begins a character of its own only when no
+            // byte from 0x80 follows it.
+            if (plain.count > 0) {
+                const uint8_t* after = src + plain.count;
+                const size_t x = static_cast<size_t>(after - base);
+                if (after < stop ? *after >= 0x80 : x < ed.length && ed.byteAt(x) >= 0x80)
+                    --plain.count;
+            }
+        }
+        return plain;
+    }
+
+    // The plain bytes as one cell each; those left of `skip` only counted.
+    [[gnu::always_inline]] Outcome storePlain(const uint8_t*& src, const uint8_t* stop,
+                                              PlainBytes& plain, uint8_t attr) {
+        if (column < skip) {
+            const int n = std::min(plain.count, skip - column);
+            src += n;
+            column += n;
+            if (n == plain.count) return Outcome::GoOn;
+            plain.count -= n;
+#if defined(__SSE2__)
+            // The rest of the plain bytes, loaded from where they start.
+            plain.loaded = stop - src >= 16;
+            if (plain.loaded) plain.bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+#else
+            (void)stop;
+#endif
+        }
+        const int n = std::min(plain.count, w - column);
+#if defined(__SSE2__)
+        // Sixteen cells may be stored at once from column c when they fit
+        // into the room; those past the plain bytes are written again by
+        // whatever follows them, or lie beyond w.
+        if (plain.loaded && column <= wideUpTo) {
+            // Each byte widened to a cell: the glyph in the low three bytes,
+            // the attribute in the high one.
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i attrWords =
+                _mm_set1_epi16(static_cast<short>(static_cast<unsigned>(attr) << 8));
+            const __m128i lo = _mm_unpacklo_epi8(plain.bytes, zero);
+            const __m128i hi = _mm_unpackhi_epi8(plain.bytes, zero);
+            auto* to = reinterpret_cast<__m128i*>(cells + (column - skip));
+            _mm_storeu_si128(to, _mm_unpacklo_epi16(lo, attrWords));
+            _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(lo, attrWords));
+            _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(hi, attrWords));
+            _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(hi, attrWords));
+        } else
+#endif
+        {
+            ui::Cell* to = cells + (column - skip);
+            for (int i = 0; i < n; ++i)
+                to[i] = ui::Cell{src[i], attr};
+        }
+        src += n;
+        column += n;
+        return column >= w ? Outcome::RowFull : Outcome::GoOn;
+    }
+
+    // Character after character of a UTF-8 text while they begin with a
+    // byte from 0x80 on (src is at the first); ASCII goes back to the plain
+    // bytes. A character that goes on past the run's end ends the run.
+    [[gnu::always_inline]] Outcome formatChars(const uint8_t*& src, const uint8_t* base, int run,
+                                               uint16_t end, uint8_t attr) {
+        for (;;) {
+            // The bytes from src on lie in one piece up to the gap (in the
+            // runs before it) or the end of the text; only a character that
+            // ends near the gap may go on after it, and charAcrossGap()
+            // reads that one whole.
+            const uint16_t x = static_cast<uint16_t>(src - base);
+            const size_t inPiece = (run < 2 ? ed.cursor : ed.length) - x;
+            host::Utf8Char c = host::nextUtf8Char(src, inPiece);
+            uint32_t glyph;
+            if (run < 2 && TextReader::nearGap(inPiece, c.bytes) && !ed.gapStartsCharacter())
+                c = ed.charAcrossGap(x, glyph);
+            else
+                glyph = ui::glyphOfChar(src, c);
+            if (storeChar(x, c, glyph, attr) == Outcome::RowFull) return Outcome::RowFull;
+            const size_t next = x + c.bytes;
+            if (next >= end) {
+                q = next;
+                return Outcome::RunEnded;
+            }
+            src = base + next;
+            if (*src < 0x80) return Outcome::GoOn;
+        }
+    }
+
+    // The cells of the character `c` at x, whose glyph is `glyph`.
+    [[gnu::always_inline]] Outcome storeChar(uint16_t x, const host::Utf8Char& c, uint32_t glyph,
+                                             uint8_t attr) {
+        const int width = c.width;
+        if (width > 2 && (column < skip || column + width > w)) {
+            // A character drawn as its parts, cut at an edge: the parts that
+            // are whole show, as in a kept row.
+            ed.putWideParts(cells, x, c, attr, column - skip, w - skip);
+        } else if (column < skip) {
+            // A wide character whose left half is scrolled off.
+            if (column + width > skip) cells[0] = ui::makeCell(' ', attr);
+        } else if (column + width > w) {
+            // A wide character the last shown column cannot hold whole.
+            cells[column - skip] = ui::makeCell(' ', attr);
+            return Outcome::RowFull;
+        } else if (width <= 2) {
+            cells[column - skip] = ui::makeCell(glyph, attr);
+            if (width == 2) cells[column - skip + 1] = ui::makeCell(ui::wideTail, attr);
+        } else {
+            ed.putWideParts(cells, x, c, attr, column - skip, w - skip);
+        }
+        column += width;
+        return column >= w ? Outcome::RowFull : Outcome::GoOn;
+    }
+
+    // Blanks up to the next TAB stop (src is at the TAB), at least one; the
+    // stop is at most rowCells, so this never leaves the row buffer. Only
+    // those from `skip` on are stored.
+    [[gnu::always_inline]] Outcome storeTab(const uint8_t*& src, uint8_t attr) {
+        ++src;
+        const int tabStop = (column | 7) + 1;
+        if (tabStop > skip) {
+            const int from = std::max(column, skip);
+#if defined(__SSE2__)
+            if (from <= wideUpTo + 8) {
+                // Eight blanks at once, as many as a TAB can give.
+                const __m128i blanks =
+                    _mm_set1_epi32(static_cast<int>(ui::cellBits(ui::Cell{' ', attr})));
+                auto* to = reinterpret_cast<__m128i*>(cells + (from - skip));
+                _mm_storeu_si128(to, blanks);
+                _mm_storeu_si128(to + 1, blanks);
+            } else
+#endif
+            {
+                for (int c = from; c < tabStop; ++c)
+                    cells[c - skip] = ui::Cell{' ', attr};
+            }
+        }
+        column = tabStop;
+        return column >= w ? Outcome::RowFull : Outcome::GoOn;
+    }
+
+    // The CR at src ends the line; its colour pads the rest of the row.
+    [[gnu::always_inline]] Outcome endLine(const uint8_t* src, const uint8_t* base, uint8_t attr) {
+        pad = attr;
+        lineEnd = static_cast<uint16_t>(src - base);
+        return Outcome::LineEnded;
+    }
+
+    // Blanks in the pad colour from the line's end to w; a line that ends
+    // left of the shown columns leaves them all blank.
+    [[gnu::always_inline]] uint16_t padLine() {
+        column = std::max(column, skip);
+        ui::fillCells(cells + (column - skip), w - column, ui::Cell{' ', pad});
+        return lineEnd;
+    }
+
+    const TextEditor& ed;
+    ui::Cell* const cells;
+    const int skip;
+    const int w;
+    int column;
+#if defined(__SSE2__)
+    const int wideUpTo;
+#endif
+    size_t q = 0;         // where the next run goes on
+    uint8_t pad = 0;      // the colour of the blanks after the line's end
+    uint16_t lineEnd = 0; // the CR that ended the line, or length
+};
+
 uint16_t TextEditor::formatRow(ui::Cell* cells, int room, uint16_t p, int skip, int w,
                                const RowRuns& runs, int startColumn) const {
     return kind == TextKind::Utf8
-               ? formatRowOf<TextKind::Utf8>(cells, room, p, skip, w, runs, startColumn)
-               : formatRowOf<TextKind::Bytes>(cells, room, p, skip, w, runs, startColumn);
-}
-
-host::Utf8Char TextEditor::charAcrossGap(uint16_t p, uint32_t& glyph) const {
-    std::string spill;
-    const uint8_t* at = nullptr;
-    const host::Utf8Char c = charAcrossGap(p, &at, &spill);
-    glyph = c.width <= 2 ? ui::glyphOfChar(at, c) : ' ';
-    return c;
+               ? RowFormatter<TextKind::Utf8>(*this, cells, room, skip, w, startColumn)
+                     .format(p, runs)
+               : RowFormatter<TextKind::Bytes>(*this, cells, room, skip, w, startColumn)
+                     .format(p, runs);
 }
 
 void TextEditor::putWideParts(ui::Cell* cells, uint16_t p, const host::Utf8Char& c, uint8_t attr,
@@ -270,202 +492,6 @@ void TextEditor::putWideParts(ui::Cell* cells, uint16_t p, const host::Utf8Char&
             g = ' ';
         cells[k] = ui::makeCell(g, attr);
     }
-}
-
-// A byte text makes one cell of every byte but CR and TAB. A UTF-8 text
-// does so for its ASCII bytes too, except one that a byte from 0x80
-// follows (it may begin a character with marks); from there each
-// character is read whole (across the gap where it lies on both sides),
-// drawn in the colour of the run it begins in, and takes its width.
-template <TextKind K>
-uint16_t TextEditor::formatRowOf(ui::Cell* cells, int room, uint16_t p, int skip, int w,
-                                 const RowRuns& runs, int startColumn) const {
-    constexpr bool utf8 = K == TextKind::Utf8;
-    w = std::min(w, rowCells);
-    if (w <= skip) return lineEndNotReached;
-    const uint16_t* const ends = runs.ends;
-    const uint8_t* const attrs = runs.attrs;
-    // `column` counts the line's columns from 0; column c goes to cell
-    // c - skip, so the columns left of `skip` are counted but never stored.
-    int column = startColumn;
-    size_t q = p;
-    // The text's last line has no CR and is padded in the normal colour.
-    uint8_t pad = attrs[3];
-    uint16_t lineEnd = length;
-#if defined(__SSE2__)
-    // Sixteen cells may be stored at once from column c when they fit into
-    // the room; those past the plain bytes are written again by whatever
-    // follows them, or lie beyond w.
-    const int wideUpTo = skip + room - 16;
-#endif
-    for (int run = 0; run < 4; ++run) {
-        if (q >= ends[run]) continue;
-        const uint8_t attr = attrs[run];
-        const uint8_t* base = buffer + (run < 2 ? 0 : gapSize);
-        const uint8_t* src = base + q;
-        const uint8_t* stop = base + ends[run];
-        bool crossed = false; // a character went on past this run's end
-        while (src < stop) {
-            // The plain bytes from src on (neither CR nor TAB), up to
-            // sixteen: they become one cell each.
-            int plain = 0;
-#if defined(__SSE2__)
-            __m128i bytes = _mm_setzero_si128();
-            bool loaded = stop - src >= 16;
-            if (loaded) {
-                bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-                int special = specialMask(bytes);
-                if constexpr (utf8) special |= _mm_movemask_epi8(bytes);
-                plain = special ? __builtin_ctz(static_cast<unsigned>(special)) : 16;
-            } else
-#endif
-            {
-                const int left = static_cast<int>(std::min<std::ptrdiff_t>(stop - src, 16));
-                while (plain < left && src[plain] != CR && src[plain] != TAB &&
-                       (!utf8 || src[plain] < 0x80))
-                    ++plain;
-            }
-            if constexpr (utf8) {
-                // The last plain byte begins a character of its own only
-                // when no byte from 0x80 follows it.
-                if (plain > 0) {
-                    const uint8_t* after = src + plain;
-                    const size_t x = static_cast<size_t>(after - base);
-                    if (after < stop ? *after >= 0x80 : x < length && byteAt(x) >= 0x80) --plain;
-                }
-            }
-            if (plain > 0) {
-                if (column < skip) {
-                    const int n = std::min(plain, skip - column);
-                    src += n;
-                    column += n;
-                    if (n == plain) continue;
-                    plain -= n;
-#if defined(__SSE2__)
-                    // The rest of the plain bytes, loaded from where they start.
-                    loaded = stop - src >= 16;
-                    if (loaded) bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-#endif
-                }
-                const int n = std::min(plain, w - column);
-#if defined(__SSE2__)
-                if (loaded && column <= wideUpTo) {
-                    // Each byte widened to a cell: the glyph in the low
-                    // three bytes, the attribute in the high one.
-                    const __m128i zero = _mm_setzero_si128();
-                    const __m128i attrWords =
-                        _mm_set1_epi16(static_cast<short>(static_cast<unsigned>(attr) << 8));
-                    const __m128i lo = _mm_unpacklo_epi8(bytes, zero);
-                    const __m128i hi = _mm_unpackhi_epi8(bytes, zero);
-                    auto* to = reinterpret_cast<__m128i*>(cells + (column - skip));
-                    _mm_storeu_si128(to, _mm_unpacklo_epi16(lo, attrWords));
-                    _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(lo, attrWords));
-                    _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(hi, attrWords));
-                    _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(hi, attrWords));
-                } else
-#endif
-                {
-                    ui::Cell* to = cells + (column - skip);
-                    for (int i = 0; i < n; ++i)
-                        to[i] = ui::Cell{src[i], attr};
-                }
-                src += n;
-                column += n;
-                if (column >= w) return lineEndNotReached;
-                continue;
-            }
-            if constexpr (utf8) {
-                if (*src != CR && *src != TAB) {
-                    // Character after character while they begin with a byte
-                    // from 0x80 on; ASCII goes back to the plain bytes above.
-                    for (;;) {
-                        // The bytes from src on lie in one piece up to the gap
-                        // (in the runs before it) or the end of the text; only a
-                        // character read within four bytes of the gap may go on
-                        // after it, and charAt() reads that one whole.
-                        const uint16_t x = static_cast<uint16_t>(src - base);
-                        const size_t inPiece = (run < 2 ? cursor : length) - x;
-                        host::Utf8Char c = host::nextUtf8Char(src, inPiece);
-                        uint32_t glyph;
-                        if (run < 2 && inPiece - c.bytes < 4 && !gapStartsCharacter())
-                            c = charAcrossGap(x, glyph);
-                        else
-                            glyph = ui::glyphOfChar(src, c);
-                        const int width = c.width;
-                        if (width > 2 && (column < skip || column + width > w)) {
-                            // A character drawn as its parts, cut at an edge:
-                            // the parts that are whole show, as in a kept row.
-                            putWideParts(cells, x, c, attr, column - skip, w - skip);
-                            column += width;
-                            if (column >= w) return lineEndNotReached;
-                        } else if (column < skip) {
-                            // A wide character whose left half is scrolled off.
-                            if (column + width > skip) cells[0] = ui::makeCell(' ', attr);
-                            column += width;
-                        } else if (column + width > w) {
-                            // A wide character the last shown column cannot hold whole.
-                            cells[column - skip] = ui::makeCell(' ', attr);
-                            return lineEndNotReached;
-                        } else if (width <= 2) {
-                            cells[column - skip] = ui::makeCell(glyph, attr);
-                            if (width == 2)
-                                cells[column - skip + 1] = ui::makeCell(ui::wideTail, attr);
-                            column += width;
-                        } else {
-                            putWideParts(cells, x, c, attr, column - skip, w - skip);
-                            column += width;
-                        }
-                        if (column >= w) return lineEndNotReached;
-                        const size_t next = x + c.bytes;
-                        if (next >= ends[run]) {
-                            q = next;
-                            crossed = true;
-                            break;
-                        }
-                        src = base + next;
-                        if (*src < 0x80) break;
-                    }
-                    if (crossed) break;
-                    continue;
-                }
-            }
-            // A CR or a TAB.
-            if (*src++ == CR) {
-                pad = attr;
-                lineEnd = static_cast<uint16_t>(src - 1 - base);
-                goto lineEnded;
-            }
-            // Blanks up to the next TAB stop, at least one; the stop is at
-            // most rowCells, so this never leaves the row buffer. Only those
-            // from `skip` on are stored.
-            const int tabStop = (column | 7) + 1;
-            if (tabStop > skip) {
-                const int from = std::max(column, skip);
-#if defined(__SSE2__)
-                if (from <= wideUpTo + 8) {
-                    // Eight blanks at once, as many as a TAB can give.
-                    const __m128i blanks =
-                        _mm_set1_epi32(static_cast<int>(ui::cellBits(ui::Cell{' ', attr})));
-                    auto* to = reinterpret_cast<__m128i*>(cells + (from - skip));
-                    _mm_storeu_si128(to, blanks);
-                    _mm_storeu_si128(to + 1, blanks);
-                } else
-#endif
-                {
-                    for (int c = from; c < tabStop; ++c)
-                        cells[c - skip] = ui::Cell{' ', attr};
-                }
-            }
-            column = tabStop;
-            if (column >= w) return lineEndNotReached;
-        }
-        if (!crossed) q = static_cast<size_t>(stop - base);
-    }
-lineEnded:
-    // A line that ends left of the shown columns leaves them all blank.
-    column = std::max(column, skip);
-    ui::fillCells(cells + (column - skip), w - column, ui::Cell{' ', pad});
-    return lineEnd;
 }
 
 void TextEditor::scrollView(int x, int y) {

@@ -107,10 +107,11 @@ bool TextEditor::replaceSelection(uint8_t* const* source, uint16_t offset, uint1
     // part them, which moves where the line after the CR starts.
     const bool afterCR = editStart > 0 && byteAt(editStart - 1) == CR;
     if (keep && ld == 0 && li == 0 && !afterCR && topPtr <= keepTo)
-        keepRowUpTo(cursorPos.y, static_cast<uint16_t>(keepTo - topPtr), keepColumn, count);
+        rowCache.keepUpTo(cursorPos.y, static_cast<uint16_t>(keepTo - topPtr), keepColumn, count);
     else
-        forgetRows(cursorPos.y - li, ld != 0 || li != 0 ? Reach::LineAndAfter : Reach::Line);
-    if (afterCR) forgetRows(cursorPos.y - li - 1, Reach::Line);
+        rowCache.forget(cursorPos.y - li,
+                        ld != 0 || li != 0 ? RowCache::Reach::LineAndAfter : RowCache::Reach::Line);
+    if (afterCR) rowCache.forget(cursorPos.y - li - 1, RowCache::Reach::Line);
 
     extent.y = extent.y + li - ld;
     scrollPos.y = std::max(0, std::min<int>(scrollPos.y, extent.y - height()));
@@ -343,7 +344,13 @@ void TextEditor::lockUpdates() {
 
 void TextEditor::unlockUpdates() {
     if (lockDepth == 0) return;
-    if (--lockDepth == 0) flushUpdates();
+    if (--lockDepth == 0) {
+        // The last lock closes a user action: its edits are complete.
+#ifndef NDEBUG
+        checkInvariants();
+#endif
+        flushUpdates();
+    }
 }
 
 void TextEditor::requestUpdate(uint8_t bits) {

@@ -156,7 +156,7 @@ void TextEditor::handleEvent(ui::Event& ev) {
         clearEvent(ev);
         break;
     case ui::evKeyDown: {
-        uint8_t typed[4];
+        uint8_t typed[longestUtf8Sequence];
         const int count = typedBytes(ev.keyDown, kind, typed);
         if (count == 0) break; // left for the window and the application
         lockUpdates();

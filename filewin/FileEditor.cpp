@@ -3,7 +3,6 @@
 
 #include "filewin/FileEditor.h"
 
-#include "platform/host/BlockAllocator.h"
 #include "platform/host/HostFile.h"
 #include "platform/host/IoResult.h"
 #include "platform/host/Paths.h"
@@ -255,12 +254,7 @@ uint16_t FileEditor::roundedCapacity(uint32_t needed) {
 }
 
 void FileEditor::allocateBuffer() {
-    if (!host::blockAllocator().allocate(buffer, blockStep)) buffer = nullptr;
-}
-
-void FileEditor::releaseBuffer() {
-    if (buffer) host::blockAllocator().release(buffer);
-    buffer = nullptr;
+    allocateBlock(blockStep);
 }
 
 bool FileEditor::resizeBuffer(uint16_t needed) {

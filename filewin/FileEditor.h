@@ -101,7 +101,6 @@ public:
     // The editor's own events, then cmdSave and cmdSaveAs.
     void handleEvent(ui::Event& ev) override;
 
-    void releaseBuffer() override;
     // A first block of 4096 bytes; `capacity` stays 0, so the gap stays
     // empty until the first resizeBuffer() sets the real capacity.
     void allocateBuffer() override;

@@ -11,7 +11,6 @@
 //    in a byte text.
 
 #include "engine/TextEditor.h"
-#include "platform/host/BlockAllocator.h"
 #include "platform/host/Cp437.h"
 #include "platform/host/Unicode.h"
 #include "platform/ui/Keys.h"
@@ -40,9 +39,7 @@ public:
         setUpBuffer();
     }
     ~SteppedEditor() override { releaseBuffer(); }
-    void allocateBuffer() override {
-        if (!host::blockAllocator().allocate(buffer, 4096)) buffer = nullptr;
-    }
+    void allocateBuffer() override { allocateBlock(4096); }
     bool resizeBuffer(uint16_t n) override {
         uint32_t size = n == 0 ? 4096 : n > 61440 ? 65520 : (uint32_t(n) + 4095) / 4096 * 4096;
         return resizeBlock(static_cast<uint16_t>(size));

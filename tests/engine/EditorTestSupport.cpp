@@ -2,7 +2,6 @@
 
 #include "platform/host/Unicode.h"
 
-#include "platform/host/BlockAllocator.h"
 #include "platform/ui/Commands.h"
 
 #include <cassert>
@@ -29,7 +28,7 @@ PolicyEditor::~PolicyEditor() {
 }
 
 void PolicyEditor::allocateBuffer() {
-    if (!host::blockAllocator().allocate(buffer, 4096)) buffer = nullptr;
+    allocateBlock(4096);
 }
 
 bool PolicyEditor::resizeBuffer(uint16_t needed) {
