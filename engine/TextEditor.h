@@ -131,6 +131,27 @@ public:
     uint8_t pendingUpdates = 0; // refreshStatus | redrawLine | redrawView
     int16_t prefixState = 0;    // 0 none, 1 after Ctrl-Q, 2 after Ctrl-K
 
+    // The text with the gap left out, as its two pieces in order: the bytes
+    // before the cursor, then those after the gap (either may be empty).
+    // They point into the block: valid until the next edit or gap move.
+    struct TextPieces {
+        std::string_view before;
+        std::string_view after;
+    };
+    TextPieces textPieces() const {
+        const char* const text = reinterpret_cast<const char*>(buffer);
+        if (text == nullptr) return {};
+        return {{text, cursor}, {text + cursor + gapSize, static_cast<size_t>(length - cursor)}};
+    }
+    // The whole text, copied out of the block.
+    std::string text() const {
+        const TextPieces pieces = textPieces();
+        std::string all;
+        all.reserve(length);
+        all.append(pieces.before).append(pieces.after);
+        return all;
+    }
+
     // --- overridable operations, in slot order -----------------------------
     // Turns key presses into editor commands through the key maps, in place.
     virtual void translateKey(ui::Event& ev);

@@ -201,10 +201,10 @@ class LfTextWriter {
 public:
     explicit LfTextWriter(std::string& out) : out_(out) {}
 
-    // Passes on `n` text bytes.
-    void put(const uint8_t* bytes, size_t n) {
-        const uint8_t* p = bytes;
-        const uint8_t* const end = bytes + n;
+    // Passes on the text bytes of `piece`.
+    void put(std::string_view piece) {
+        const auto* p = reinterpret_cast<const uint8_t*>(piece.data());
+        const uint8_t* const end = p + piece.size();
         if (p == end) return;
         // The LF of a CR LF whose CR ended the previous piece.
         if (afterCr_ && *p == '\n') ++p;
@@ -434,19 +434,13 @@ bool FileEditor::saveText() {
 }
 
 std::string FileEditor::diskBytes() const {
-    // The text before the gap, then the text after it.
-    const uint8_t* const after = buffer + cursor + gapSize;
-    const uint16_t tail = length - cursor;
+    const TextPieces pieces = textPieces();
+    if (lineEnds == LineEnds::Cr) return text();
     std::string out;
     out.reserve(length);
-    if (lineEnds == LineEnds::Cr) {
-        out.append(reinterpret_cast<const char*>(buffer), cursor);
-        out.append(reinterpret_cast<const char*>(after), tail);
-        return out;
-    }
     LfTextWriter writer(out);
-    writer.put(buffer, cursor);
-    writer.put(after, tail);
+    writer.put(pieces.before);
+    writer.put(pieces.after);
     return out;
 }
 

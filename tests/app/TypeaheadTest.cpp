@@ -55,9 +55,7 @@ protected:
         out.cursorVisible = shown.cursorVisible;
         out.cursorShape = shown.cursorShape;
         const engine::TextEditor& ed = *activeWindow()->editor;
-        out.text.assign(reinterpret_cast<const char*>(ed.buffer), ed.cursor);
-        out.text.append(reinterpret_cast<const char*>(ed.buffer) + ed.cursor + ed.gapSize,
-                        ed.length - ed.cursor);
+        out.text = ed.text();
         return out;
     }
 

@@ -57,10 +57,7 @@ void setUtf8Text(TextEditor& ed, const std::string& text) {
 }
 
 std::string textOf(const TextEditor& ed) {
-    std::string s(reinterpret_cast<const char*>(ed.buffer), ed.cursor);
-    s.append(reinterpret_cast<const char*>(ed.buffer) + ed.cursor + ed.gapSize,
-             ed.length - ed.cursor);
-    return s;
+    return ed.text();
 }
 
 std::string selectionOf(const TextEditor& ed) {

@@ -87,10 +87,7 @@ private:
 
 // The whole text of `ed`, the gap left out.
 inline std::string textOf(const engine::TextEditor& ed) {
-    std::string s(reinterpret_cast<const char*>(ed.buffer), ed.cursor);
-    s.append(reinterpret_cast<const char*>(ed.buffer) + ed.cursor + ed.gapSize,
-             ed.length - ed.cursor);
-    return s;
+    return ed.text();
 }
 
 // File editors on files in a temporary directory, with every dialog request

@@ -83,10 +83,7 @@ std::vector<std::string> entries() {
 }
 
 std::string textOf(const engine::TextEditor& ed) {
-    std::string s(reinterpret_cast<const char*>(ed.buffer), ed.cursor);
-    s.append(reinterpret_cast<const char*>(ed.buffer) + ed.cursor + ed.gapSize,
-             ed.length - ed.cursor);
-    return s;
+    return ed.text();
 }
 
 // What a save writes for the text `text`: a CR text as it is; in an LF
