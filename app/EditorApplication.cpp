@@ -12,6 +12,7 @@
 #include "filewin/FileEditor.h"
 #include "filewin/StandardEditorDialog.h"
 #include "platform/host/ChildProcess.h"
+#include "platform/host/HostFile.h"
 #include "platform/host/IoResult.h"
 #include "platform/host/Paths.h"
 #include "platform/host/Shell.h"
@@ -23,7 +24,6 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StatusLine.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -38,8 +38,8 @@ namespace {
 // it. Other failures (a directory on the way that is a file, no permission)
 // are left to the load, which reports them.
 bool isMissingFile(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) != 0 && errno == ENOENT;
+    host::FileIdentity unused;
+    return !host::fileIdentity(path, unused) && host::ioResult() == ENOENT;
 }
 
 // Puts the cursor of `editor` at the start of its line `line` (from 1), or
