@@ -65,8 +65,8 @@ void TextEditor::setUpBuffer() {
 }
 
 TextEditor::~TextEditor() {
-    // A derived editor with its own releaseBuffer() gives the block back in
-    // its destructor; this call then finds none.
+    // Every editor's block goes back here: derived editors choose how a
+    // block is obtained (allocateBuffer), not how it is given back.
     releaseBuffer();
 }
 

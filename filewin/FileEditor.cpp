@@ -241,10 +241,6 @@ FileEditor::FileEditor(const ui::Rect& bounds, ui::ScrollBar* hScrollBar, ui::Sc
     }
 }
 
-FileEditor::~FileEditor() {
-    releaseBuffer();
-}
-
 // --- the block ------------------------------------------------------------------
 
 uint16_t FileEditor::roundedCapacity(uint32_t needed) {
@@ -434,8 +430,8 @@ bool FileEditor::saveText() {
 }
 
 std::string FileEditor::diskBytes() const {
-    const TextPieces pieces = textPieces();
     if (lineEnds == LineEnds::Cr) return text();
+    const TextPieces pieces = textPieces();
     std::string out;
     out.reserve(length);
     LfTextWriter writer(out);

@@ -44,8 +44,6 @@ public:
     // is false when no block could be had or the file could not be read.
     FileEditor(const ui::Rect& bounds, ui::ScrollBar* hScrollBar, ui::ScrollBar* vScrollBar,
                engine::PositionDisplay* indicator, std::string_view name);
-    // Gives the block back.
-    ~FileEditor() override;
 
     // The absolute path of the file (see host::expandPath); empty for an
     // untitled text and for the clipboard.

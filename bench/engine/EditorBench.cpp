@@ -38,7 +38,6 @@ public:
         : TextEditor(r, nullptr, nullptr, nullptr, 0, DeferBufferSetup{}) {
         setUpBuffer();
     }
-    ~SteppedEditor() override { releaseBuffer(); }
     void allocateBuffer() override { allocateBlock(4096); }
     bool resizeBuffer(uint16_t n) override {
         uint32_t size = n == 0 ? 4096 : n > 61440 ? 65520 : (uint32_t(n) + 4095) / 4096 * 4096;

@@ -53,9 +53,9 @@ BUCKET = 100               # most bytes the slow link lets through at once (1 ms
 
 def load_pty_session(shared):
     path = os.path.join(shared, "bench", "pty_session.py")
-    spec = importlib.util.spec_from_file_location("pty_session", path)
-    mod = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(mod)
+    found = importlib.util.spec_from_file_location("pty_session", path)
+    mod = importlib.util.module_from_spec(found)
+    found.loader.exec_module(mod)
     return mod
 
 

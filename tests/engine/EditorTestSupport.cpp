@@ -23,10 +23,6 @@ PolicyEditor::PolicyEditor(const ui::Rect& bounds, ui::ScrollBar* h, ui::ScrollB
     setUpBuffer();
 }
 
-PolicyEditor::~PolicyEditor() {
-    releaseBuffer();
-}
-
 void PolicyEditor::allocateBuffer() {
     allocateBlock(4096);
 }

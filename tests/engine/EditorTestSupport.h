@@ -24,7 +24,6 @@ public:
     explicit PolicyEditor(const ui::Rect& bounds = ui::Rect(0, 0, 20, 5),
                           ui::ScrollBar* h = nullptr, ui::ScrollBar* v = nullptr,
                           engine::PositionDisplay* indicator = nullptr);
-    ~PolicyEditor() override;
 
     void allocateBuffer() override;
     bool resizeBuffer(uint16_t needed) override;
